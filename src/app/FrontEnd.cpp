@@ -19,7 +19,7 @@
 #include "app/ShellMenuAction.h"
 #include "app/VcsAction.h"
 #include "app/WindowLauncher.h"
-#include "editor/SyntaxEditor.h"
+#include "editor/SyntaxLanguages.h"
 #include "fileio/ContentType.h"
 #include "launch/CommandLine.h"
 #include "launch/CompareToChosen.h"
@@ -538,20 +538,18 @@ const char kUsage[] =
     "folders also when a file could not be compared).\n";
 
 // The paragraph of the usage text that lists the languages, made from the
-// editor's definitions so that it names what the program knows: each with
+// editor's language table so that it names what the program knows: each with
 // its whole file names and extensions.
 std::string LanguagesParagraph() {
-    const CSyntaxEditor& editor = GetSyntaxEditor();
     std::string list;
-    for (int i = 0; i < editor.GetDefinitionCount(); ++i) {
-        const CSyntaxParser* definition = editor.GetDefinition(i);
-        std::string patterns = definition->GetFileNames();
-        if (!patterns.empty() && !definition->GetExtensions().empty()) patterns += ",";
-        patterns += definition->GetExtensions();
+    for (const SyntaxLanguage& language : kSyntaxLanguages) {
+        std::string patterns(language.fileNames);
+        if (!patterns.empty() && !language.extensions.empty()) patterns += ",";
+        patterns += language.extensions;
         for (size_t at = patterns.find(','); at != std::string::npos; at = patterns.find(',', at + 2))
             patterns.replace(at, 1, ", ");
         if (!list.empty()) list += "; ";
-        list += definition->GetName() + " (" + patterns + ")";
+        list += std::string(language.name) + " (" + patterns + ")";
     }
     const std::string text =
         "Languages colour a file's text and give -r:ic the comments to leave out; a "

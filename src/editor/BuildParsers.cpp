@@ -54,7 +54,7 @@ bool MakeReference(CScriptLine& line) {
 class CMakeRecipe : public CSyntaxParserScript {
 public:
     CMakeRecipe()
-        : CSyntaxParserScript(-1, "recipe", "", 0, "", "", "#", [] {
+        : CSyntaxParserScript(SyntaxLanguage{-1, "recipe", ""}, 0, "", "", "#", [] {
               SCRIPTRULES rules;
               rules.lineComments = {{{"#", COMMENT_WORD_START}}};
               rules.quotes = "\"'`";
@@ -79,7 +79,7 @@ protected:
 }  // namespace
 
 CSyntaxParserCmake::CSyntaxParserCmake()
-    : CSyntaxParserScript(39, "CMake", "cmake", 0x30, "#[[", "]]", "#", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[39], 0x30, "#[[", "]]", "#", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{"#"}}};
           rules.longBracketComment = "#";   // #[[ ... ]] and #[==[ ... ]==]
@@ -91,12 +91,10 @@ CSyntaxParserCmake::CSyntaxParserCmake()
           rules.functionNames = true;
           rules.keywords = {{kw::CmakeCommands, KEYWORD}, {kw::CmakeArguments, USER}};
           return rules;
-      }()) {
-    SetFileNames("CMakeLists.txt");
-}
+      }()) {}
 
 CSyntaxParserMakefile::CSyntaxParserMakefile()
-    : CSyntaxParserScript(40, "Makefile", "mk,mak", 0x30, "", "", "#",
+    : CSyntaxParserScript(kSyntaxLanguages[40], 0x30, "", "", "#",
                           [] {
                               SCRIPTRULES rules;
                               // make knows no quotes: "#" begins a comment wherever it stands,
@@ -107,9 +105,7 @@ CSyntaxParserMakefile::CSyntaxParserMakefile()
                               rules.keywords = {{kw::MakeDirectives, KEYWORD}};
                               return rules;
                           }()),
-      m_recipe(std::make_unique<CMakeRecipe>()) {
-    SetFileNames("Makefile,GNUmakefile");
-}
+      m_recipe(std::make_unique<CMakeRecipe>()) {}
 
 CSyntaxParserMakefile::~CSyntaxParserMakefile() = default;
 
@@ -168,7 +164,7 @@ int CSyntaxParserMakefile::ParseLine(int state, const CSyntaxTextLine& textLine,
 }
 
 CSyntaxParserDockerfile::CSyntaxParserDockerfile()
-    : CSyntaxParserScript(41, "Dockerfile", "dockerfile", 0x30, "", "", "#", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[41], 0x30, "", "", "#", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{"#", COMMENT_LINE_START}}};
           rules.quotes = "\"'";
@@ -182,9 +178,7 @@ CSyntaxParserDockerfile::CSyntaxParserDockerfile()
           rules.specials = "#";
           rules.keywords = {{kw::DockerInstructions, KEYWORD}};
           return rules;
-      }()) {
-    SetFileNames("Dockerfile,Containerfile");
-}
+      }()) {}
 
 namespace {
 

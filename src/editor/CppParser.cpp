@@ -143,12 +143,12 @@ const CKeywordSet& CSyntaxParserCpp::UserKeywords() {
 }
 
 CSyntaxParserCpp::CSyntaxParserCpp()
-    : CSyntaxParserCpp(4, "C/C++", "c,cc,cpp,cxx,h,hpp,hxx,hm,inl,rh,tlh,tli,xs", 0x30,
+    : CSyntaxParserCpp(kSyntaxLanguages[4], 0x30,
                        {{Keywords, COLORINDEX_KEYWORD}, {UserKeywords, COLORINDEX_USER1}}, true) {}
 
-CSyntaxParserCpp::CSyntaxParserCpp(int languageNumber, std::string name, std::string extensions,
-                                   uint32_t options, std::vector<KEYWORDCOLOUR> keywords, bool directives)
-    : CSyntaxParser(languageNumber, std::move(name), std::move(extensions), options, "/*", "*/", "//"),
+CSyntaxParserCpp::CSyntaxParserCpp(const SyntaxLanguage& language, uint32_t options,
+                                   std::vector<KEYWORDCOLOUR> keywords, bool directives)
+    : CSyntaxParser(language, options, "/*", "*/", "//"),
       m_keywords(std::move(keywords)),
       m_directives(directives) {}
 

@@ -18,7 +18,7 @@ constexpr int USER = COLORINDEX_USER1;
 // Comments are not JSON's, but the configuration files of many programs
 // ("tsconfig.json", ".jsonc") hold them.
 CSyntaxParserJson::CSyntaxParserJson()
-    : CSyntaxParserScript(30, "JSON", "json,jsonc", 0x30, "", "", "", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[30], 0x30, "", "", "", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{"//"}}};
           rules.blockComments = {{{"/*", "*/"}}};
@@ -29,7 +29,7 @@ CSyntaxParserJson::CSyntaxParserJson()
       }()) {}
 
 CSyntaxParserYaml::CSyntaxParserYaml()
-    : CSyntaxParserScript(31, "YAML", "yaml,yml", 0x30, "", "", "#", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[31], 0x30, "", "", "#", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{"#", COMMENT_AFTER_BLANK}}};
           rules.quotes = "\"'";
@@ -162,7 +162,7 @@ int CSyntaxParserYaml::CarriedOwnState(int state) const {
 }
 
 CSyntaxParserToml::CSyntaxParserToml()
-    : CSyntaxParserScript(42, "TOML", "toml", 0x30, "", "", "#", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[42], 0x30, "", "", "#", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{"#"}}};
           rules.quotes = "\"'";
@@ -185,7 +185,7 @@ int CSyntaxParserToml::WordColour(const CScriptLine& line, int start, int end) c
 }
 
 CSyntaxParserCss::CSyntaxParserCss()
-    : CSyntaxParserScript(33, "CSS", "css", 0x30, "/*", "*/", "", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[33], 0x30, "/*", "*/", "", [] {
           SCRIPTRULES rules;
           rules.blockComments = {{{"/*", "*/"}}};
           rules.quotes = "\"'";
@@ -267,7 +267,7 @@ int CSyntaxParserCss::WordColour(const CScriptLine& line, int start, int end) co
 }
 
 CSyntaxParserMarkdown::CSyntaxParserMarkdown()
-    : CSyntaxParser(32, "Markdown", "md,markdown,mdown,mkd", 0x10, "<!--", "-->", "") {}
+    : CSyntaxParser(kSyntaxLanguages[32], 0x10, "<!--", "-->", "") {}
 
 namespace {
 
@@ -455,7 +455,7 @@ int CSyntaxParserMarkdown::ParseLine(int state, const CSyntaxTextLine& textLine,
     return line.state & STATE_COMMENT;
 }
 
-CSyntaxParserDiff::CSyntaxParserDiff() : CSyntaxParser(43, "Diff", "diff,patch,rej", 0x10, "", "", "") {}
+CSyntaxParserDiff::CSyntaxParserDiff() : CSyntaxParser(kSyntaxLanguages[43], 0x10, "", "", "") {}
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 namespace corvatine {
 
-CSyntaxParserMarkup::CSyntaxParserMarkup(int languageNumber, std::string name, std::string extensions,
-                                         uint32_t options, std::string blockCommentOpen,
-                                         std::string blockCommentClose, std::string lineCommentOpen,
-                                         MARKUPRULES rules, std::unique_ptr<CSyntaxParserScript> script,
+CSyntaxParserMarkup::CSyntaxParserMarkup(const SyntaxLanguage& language, uint32_t options,
+                                         std::string blockCommentOpen, std::string blockCommentClose,
+                                         std::string lineCommentOpen, MARKUPRULES rules,
+                                         std::unique_ptr<CSyntaxParserScript> script,
                                          std::unique_ptr<CSyntaxParserScript> styleSheet)
-    : CSyntaxParser(languageNumber, std::move(name), std::move(extensions), options,
-                    std::move(blockCommentOpen), std::move(blockCommentClose), std::move(lineCommentOpen)),
+    : CSyntaxParser(language, options, std::move(blockCommentOpen), std::move(blockCommentClose),
+                    std::move(lineCommentOpen)),
       m_rules(rules),
       m_script(std::move(script)),
       m_styleSheet(std::move(styleSheet)) {

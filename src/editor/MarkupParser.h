@@ -49,9 +49,8 @@ public:
         STATE_SCRIPT_BITS = 0xFFFF,
     };
 
-    CSyntaxParserMarkup(int languageNumber, std::string name, std::string extensions, uint32_t options,
-                        std::string blockCommentOpen, std::string blockCommentClose,
-                        std::string lineCommentOpen, MARKUPRULES rules,
+    CSyntaxParserMarkup(const SyntaxLanguage& language, uint32_t options, std::string blockCommentOpen,
+                        std::string blockCommentClose, std::string lineCommentOpen, MARKUPRULES rules,
                         std::unique_ptr<CSyntaxParserScript> script = nullptr,
                         std::unique_ptr<CSyntaxParserScript> styleSheet = nullptr);
     ~CSyntaxParserMarkup() override;

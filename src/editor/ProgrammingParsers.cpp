@@ -34,14 +34,14 @@ SCRIPTRULES EcmaScriptRules() {
 }  // namespace
 
 CSyntaxParserJavaScript::CSyntaxParserJavaScript()
-    : CSyntaxParserScript(28, "JavaScript", "js,mjs,cjs,jsx", 0x30, "/*", "*/", "//", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[28], 0x30, "/*", "*/", "//", [] {
           SCRIPTRULES rules = EcmaScriptRules();
           rules.keywords = {{kw::JavaScriptKeywords, KEYWORD}, {kw::JavaScriptGlobals, USER}};
           return rules;
       }()) {}
 
 CSyntaxParserTypeScript::CSyntaxParserTypeScript()
-    : CSyntaxParserScript(29, "TypeScript", "ts,tsx,mts,cts", 0x30, "/*", "*/", "//", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[29], 0x30, "/*", "*/", "//", [] {
           SCRIPTRULES rules = EcmaScriptRules();
           rules.keywords = {{kw::JavaScriptKeywords, KEYWORD},
                             {kw::TypeScriptKeywords, KEYWORD},
@@ -51,7 +51,7 @@ CSyntaxParserTypeScript::CSyntaxParserTypeScript()
       }()) {}
 
 CSyntaxParserGo::CSyntaxParserGo()
-    : CSyntaxParserScript(35, "Go", "go", 0x30, "/*", "*/", "//", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[35], 0x30, "/*", "*/", "//", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{"//"}}};
           rules.blockComments = {{{"/*", "*/"}}};
@@ -65,7 +65,7 @@ CSyntaxParserGo::CSyntaxParserGo()
       }()) {}
 
 CSyntaxParserKotlin::CSyntaxParserKotlin()
-    : CSyntaxParserScript(36, "Kotlin", "kt,kts", 0x30, "/*", "*/", "//", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[36], 0x30, "/*", "*/", "//", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{"//"}}};
           rules.blockComments = {{{"/*", "*/", true}}};
@@ -81,7 +81,7 @@ CSyntaxParserKotlin::CSyntaxParserKotlin()
       }()) {}
 
 CSyntaxParserLua::CSyntaxParserLua()
-    : CSyntaxParserScript(38, "Lua", "lua", 0x30, "--[[", "]]", "--", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[38], 0x30, "--[[", "]]", "--", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{"--"}}};
           rules.longBracketComment = "--";
@@ -95,7 +95,7 @@ CSyntaxParserLua::CSyntaxParserLua()
       }()) {}
 
 CSyntaxParserRust::CSyntaxParserRust()
-    : CSyntaxParserScript(34, "Rust", "rs", 0x30, "/*", "*/", "//", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[34], 0x30, "/*", "*/", "//", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{"//"}}};
           rules.blockComments = {{{"/*", "*/", true}}};
@@ -193,7 +193,7 @@ int CSyntaxParserRust::WordColour(const CScriptLine& line, int start, int end) c
 }
 
 CSyntaxParserRuby::CSyntaxParserRuby()
-    : CSyntaxParserScript(37, "Ruby", "rb,rake,gemspec,ru", 0x30, "=begin", "=end", "#", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[37], 0x30, "=begin", "=end", "#", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{"#"}}};
           rules.blockComments = {{{"=begin", "=end", false, true}}};
@@ -210,9 +210,7 @@ CSyntaxParserRuby::CSyntaxParserRuby()
           rules.specials = "%:?";
           rules.keywords = {{kw::RubyKeywords, KEYWORD}, {kw::RubyMethods, USER}};
           return rules;
-      }()) {
-    SetFileNames("Gemfile,Rakefile");
-}
+      }()) {}
 
 namespace {
 

@@ -83,15 +83,14 @@ int CScriptLine::Find(int k, std::string_view s) const {
     return -1;
 }
 
-CSyntaxParserScript::CSyntaxParserScript(int languageNumber, std::string name, std::string extensions,
-                                         uint32_t options, std::string blockCommentOpen,
-                                         std::string blockCommentClose, std::string lineCommentOpen,
-                                         SCRIPTRULES rules)
-    : CSyntaxParser(languageNumber, std::move(name), std::move(extensions), options,
-                    std::move(blockCommentOpen), std::move(blockCommentClose), std::move(lineCommentOpen)),
+CSyntaxParserScript::CSyntaxParserScript(const SyntaxLanguage& language, uint32_t options,
+                                         std::string blockCommentOpen, std::string blockCommentClose,
+                                         std::string lineCommentOpen, SCRIPTRULES rules)
+    : CSyntaxParser(language, options, std::move(blockCommentOpen), std::move(blockCommentClose),
+                    std::move(lineCommentOpen)),
       m_rules(std::move(rules)) {
     // Word and blank characters are those of every language; the table is
-    // made once for the many definitions made at start.
+    // made once for every definition.
     static const std::array<uint16_t, 256> kCommonClasses = [] {
         std::array<uint16_t, 256> classes{};
         for (int c = 0; c < 256; ++c) {

@@ -179,9 +179,8 @@ public:
     static constexpr int kLevelShift = 8;
     static constexpr int kNestShift = 14;
 
-    CSyntaxParserScript(int languageNumber, std::string name, std::string extensions, uint32_t options,
-                        std::string blockCommentOpen, std::string blockCommentClose,
-                        std::string lineCommentOpen, SCRIPTRULES rules);
+    CSyntaxParserScript(const SyntaxLanguage& language, uint32_t options, std::string blockCommentOpen,
+                        std::string blockCommentClose, std::string lineCommentOpen, SCRIPTRULES rules);
 
     const char* GetClassName() const override { return "CSyntaxParserScript"; }
     int ParseLine(int state, const CSyntaxTextLine& line, std::vector<COLORBLOCK>* blocks) const override;

@@ -2,8 +2,6 @@
 
 namespace corvatine {
 
-CSyntaxEditor::CSyntaxEditor() { CreateDefinitions(); }
-
 CSyntaxEditor& GetSyntaxEditor() {
     static CSyntaxEditor editor;
     return editor;

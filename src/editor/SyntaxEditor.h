@@ -11,9 +11,6 @@ namespace corvatine {
 
 class CSyntaxEditor : public CSyntaxParserFactory, public CSyntaxEditorOptions {
 public:
-    // Creates the definitions.
-    CSyntaxEditor();
-
     // Colours its pages from this component's colour table.
     CSyntaxTextExport textExport{*this};
     // The texts entered in the find boxes, shared by every view.

@@ -101,12 +101,12 @@ bool CKeywordSet::Contains(std::string_view word) const {
     return it != m_keys.end() && *it == k;
 }
 
-CSyntaxParser::CSyntaxParser(int languageNumber, std::string name, std::string extensions, uint32_t options,
-                             std::string blockCommentOpen, std::string blockCommentClose,
-                             std::string lineCommentOpen)
-    : m_languageNumber(languageNumber),
-      m_name(std::move(name)),
-      m_extensions(std::move(extensions)),
+CSyntaxParser::CSyntaxParser(const SyntaxLanguage& language, uint32_t options, std::string blockCommentOpen,
+                             std::string blockCommentClose, std::string lineCommentOpen)
+    : m_languageNumber(language.number),
+      m_name(language.name),
+      m_extensions(language.extensions),
+      m_fileNames(language.fileNames),
       m_options(options),
       m_blockCommentOpen(std::move(blockCommentOpen)),
       m_blockCommentClose(std::move(blockCommentClose)),

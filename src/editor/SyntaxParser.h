@@ -85,10 +85,20 @@ private:
     bool m_caseSensitive;
 };
 
+// A language as it is known before its parser is made: its number (its
+// place in the language menu), the name it is shown by, its extensions
+// ("c,cc,cpp") and the whole file names written in it ("CMakeLists.txt").
+struct SyntaxLanguage {
+    int number;
+    std::string_view name;
+    std::string_view extensions;
+    std::string_view fileNames = {};
+};
+
 class CSyntaxParser {
 public:
-    CSyntaxParser(int languageNumber, std::string name, std::string extensions, uint32_t options,
-                  std::string blockCommentOpen, std::string blockCommentClose, std::string lineCommentOpen);
+    CSyntaxParser(const SyntaxLanguage& language, uint32_t options, std::string blockCommentOpen,
+                  std::string blockCommentClose, std::string lineCommentOpen);
     virtual ~CSyntaxParser() = default;
     CSyntaxParser(const CSyntaxParser&) = delete;
     CSyntaxParser& operator=(const CSyntaxParser&) = delete;
@@ -136,10 +146,6 @@ public:
     // (more than 2 characters), or a digit followed by digits, "+", "-",
     // ".", "E" and "e".
     static bool IsNumber(std::string_view word);
-
-protected:
-    // Given by a definition's constructor only: definitions do not change.
-    void SetFileNames(std::string names) { m_fileNames = std::move(names); }
 
 private:
     int m_languageNumber;

@@ -1,6 +1,6 @@
 #include "editor/SyntaxParserFactory.h"
 
-#include "editor/SyntaxParsers.h"
+#include "editor/SyntaxLanguages.h"
 #include "platform/Path.h"
 #include "platform/Wildcard.h"
 
@@ -30,29 +30,37 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+CSyntaxParserFactory::CSyntaxParserFactory() : m_slots(std::make_unique<Slot[]>(kSyntaxLanguageCount)) {}
+
+CSyntaxParserFactory::~CSyntaxParserFactory() = default;
+
 int CSyntaxParserFactory::CreateDefinitions() {
-    m_definitions.clear();
-    for (SyntaxParserCreator create : kSyntaxParserCreators)
-        if (std::unique_ptr<CSyntaxParser> definition = create())
-            m_definitions.push_back(std::move(definition));
+    for (int i = 0; i < GetDefinitionCount(); ++i) GetDefinition(i);
     return GetDefinitionCount();
 }
 
-CSyntaxParser* CSyntaxParserFactory::GetDefinition(int index) const {
-    return index >= 0 && index < GetDefinitionCount() ? m_definitions[static_cast<size_t>(index)].get()
-                                                      : nullptr;
+int CSyntaxParserFactory::MadeDefinitionCount() const {
+    int made = 0;
+    for (int i = 0; i < GetDefinitionCount(); ++i) made += m_slots[static_cast<size_t>(i)].parser != nullptr;
+    return made;
 }
 
+CSyntaxParser* CSyntaxParserFactory::GetDefinition(int index) const {
+    if (index < 0 || index >= GetDefinitionCount()) return nullptr;
+    Slot& slot = m_slots[static_cast<size_t>(index)];
+    std::call_once(slot.made, [&slot, index] { slot.parser = kSyntaxParserCreators[index](); });
+    return slot.parser.get();
+}
+
+// A language's number is its place in the table.
 CSyntaxParser* CSyntaxParserFactory::FindDefinitionByNumber(int languageNumber) const {
-    for (const auto& definition : m_definitions)
-        if (definition->GetLanguageNumber() == languageNumber) return definition.get();
-    return nullptr;
+    return GetDefinition(languageNumber);
 }
 
 int CSyntaxParserFactory::IndexOfDefinition(const CSyntaxParser* definition) const {
-    for (int i = 0; i < GetDefinitionCount(); ++i)
-        if (m_definitions[static_cast<size_t>(i)].get() == definition) return i;
-    return -1;
+    if (definition == nullptr) return -1;
+    const int index = definition->GetLanguageNumber();
+    return GetDefinition(index) == definition ? index : -1;
 }
 
 bool CSyntaxParserFactory::ExtensionListMatches(std::string_view list, std::string_view extension) {
@@ -85,16 +93,21 @@ CSyntaxParser* CSyntaxParserFactory::FindDefinitionForExtension(std::string_view
     std::string lower(extension);
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    for (const auto& definition : m_definitions)
-        if (ExtensionListMatches(definition->GetExtensions(), lower)) return definition.get();
-    return GetDefinition(0);
+    const int language = LanguageForExtension(lower);
+    return GetDefinition(language >= 0 ? language : 0);
+}
+
+int CSyntaxParserFactory::LanguageForExtension(std::string_view extension) {
+    for (const SyntaxLanguage& language : kSyntaxLanguages)
+        if (ExtensionListMatches(language.extensions, extension)) return language.number;
+    return -1;
 }
 
 CSyntaxParser* CSyntaxParserFactory::FindDefinitionForPath(std::string_view path) const {
     const std::string name = platform::PathFileName(path);
-    for (const auto& definition : m_definitions)
-        if (!definition->GetFileNames().empty() && ExtensionListMatches(definition->GetFileNames(), name))
-            return definition.get();
+    for (const SyntaxLanguage& language : kSyntaxLanguages)
+        if (!language.fileNames.empty() && ExtensionListMatches(language.fileNames, name))
+            return GetDefinition(language.number);
     const size_t dot = name.rfind('.');
     return FindDefinitionForExtension(dot == std::string::npos ? std::string_view()
                                                                : std::string_view(name).substr(dot + 1));
@@ -103,17 +116,18 @@ CSyntaxParser* CSyntaxParserFactory::FindDefinitionForPath(std::string_view path
 std::string CSyntaxParserFactory::BuildFileFilter(bool allSupported, const std::string& pattern) const {
     std::string filter;
     std::string all;
-    for (const auto& definition : m_definitions) {
-        if (definition->GetExtensions().empty() && definition->GetFileNames().empty()) continue;
-        std::string patterns = definition->GetFileNames();
+    for (const SyntaxLanguage& language : kSyntaxLanguages) {
+        if (language.extensions.empty() && language.fileNames.empty()) continue;
+        std::string patterns(language.fileNames);
         ReplaceAll(patterns, ",", ";");
-        if (!definition->GetExtensions().empty()) {
+        if (!language.extensions.empty()) {
             if (!patterns.empty()) patterns += ";";
-            patterns += "*." + definition->GetExtensions();
+            patterns += "*.";
+            patterns += language.extensions;
             ReplaceAll(patterns, ",", ";*.");
         }
         std::string entry = pattern;
-        ReplaceAll(entry, "%Name", definition->GetName());
+        ReplaceAll(entry, "%Name", language.name);
         ReplaceAll(entry, "%Exts", patterns);
         filter += entry + "|";
         all += patterns + ";";
@@ -125,13 +139,9 @@ std::string CSyntaxParserFactory::BuildFileFilter(bool allSupported, const std::
 
 std::vector<LANGUAGEMENUITEM> CSyntaxParserFactory::GetLanguageMenu(const CSyntaxParser* current) const {
     std::vector<LANGUAGEMENUITEM> items;
-    if (GetDefinitionCount() <= 1) return items;
     const int checked = current ? current->GetLanguageNumber() : 0;
-    for (int i = 1; i < GetDefinitionCount(); ++i) {
-        const CSyntaxParser* definition = GetDefinition(i);
-        items.push_back(
-            {definition->GetName(), kFirstLanguageCommand + i, definition->GetLanguageNumber() == checked});
-    }
+    for (int i = 1; i < GetDefinitionCount(); ++i)
+        items.push_back({std::string(kSyntaxLanguages[i].name), kFirstLanguageCommand + i, i == checked});
     return items;
 }
 
@@ -143,9 +153,12 @@ CSyntaxParser* CSyntaxParserFactory::DefinitionForCommand(int command) const {
 }
 
 std::string CSyntaxParserFactory::LanguageCommandStatus(int command) const {
-    const CSyntaxParser* definition = DefinitionForCommand(command);
-    std::string status = "Extensions:" + definition->GetExtensions();
-    if (!definition->GetFileNames().empty()) status += " File names:" + definition->GetFileNames();
+    int number = command - kFirstLanguageCommand;
+    if (command < kFirstLanguageCommand || command > kLastLanguageCommand || number >= GetDefinitionCount())
+        number = 0;
+    const SyntaxLanguage& language = kSyntaxLanguages[number];
+    std::string status = "Extensions:" + std::string(language.extensions);
+    if (!language.fileNames.empty()) status += " File names:" + std::string(language.fileNames);
     return status;
 }
 

@@ -2,11 +2,12 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "editor/SyntaxParser.h"
+#include "editor/SyntaxLanguages.h"
 
 namespace corvatine {
 
@@ -24,16 +25,21 @@ public:
     static constexpr int kLastLanguageCommand = 36999;
     static constexpr const char* kDefaultFilterTemplate = "%Name Files (%Exts)|%Exts";
 
-    CSyntaxParserFactory() = default;
-    virtual ~CSyntaxParserFactory() = default;
+    // The program's languages, "Text" first. Each language's parser is made
+    // the first time it is asked for, from any thread: choosing a file's
+    // language reads the language table alone.
+    CSyntaxParserFactory();
+    virtual ~CSyntaxParserFactory();
     CSyntaxParserFactory(const CSyntaxParserFactory&) = delete;
     CSyntaxParserFactory& operator=(const CSyntaxParserFactory&) = delete;
 
-    // Makes the definitions with the creators, in order ("Text" first); a
-    // creator that yields nothing is skipped. Returns their number.
+    // Makes every language's parser now. Returns their number.
     int CreateDefinitions();
+    // How many parsers have been made so far.
+    int MadeDefinitionCount() const;
 
-    int GetDefinitionCount() const { return static_cast<int>(m_definitions.size()); }
+    int GetDefinitionCount() const { return kSyntaxLanguageCount; }
+    // The parser of the language numbered index; null outside the table.
     CSyntaxParser* GetDefinition(int index) const;
     CSyntaxParser* FindDefinitionByNumber(int languageNumber) const;
     int IndexOfDefinition(const CSyntaxParser* definition) const;
@@ -50,8 +56,7 @@ public:
     std::string BuildFileFilter(bool allSupported, const std::string& pattern = kDefaultFilterTemplate) const;
 
     // The language menu: its items after the first (which the menu keeps),
-    // the one of the current definition checked; empty, and so disabled,
-    // with one definition or none.
+    // the one of the current definition checked.
     std::vector<LANGUAGEMENUITEM> GetLanguageMenu(const CSyntaxParser* current) const;
     // The definition a language command selects; "Text" for an unknown number.
     CSyntaxParser* DefinitionForCommand(int command) const;
@@ -63,7 +68,15 @@ public:
     static bool ExtensionListMatches(std::string_view list, std::string_view extension);
 
 private:
-    std::vector<std::unique_ptr<CSyntaxParser>> m_definitions;
+    // The number of the first language whose extension list accepts a
+    // file's extension, or -1.
+    static int LanguageForExtension(std::string_view extension);
+
+    struct Slot {
+        std::once_flag made;
+        std::unique_ptr<CSyntaxParser> parser;
+    };
+    std::unique_ptr<Slot[]> m_slots;
 };
 
 }  // namespace corvatine

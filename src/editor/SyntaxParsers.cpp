@@ -22,7 +22,8 @@ std::unique_ptr<CSyntaxParserScript> AspScript() {
     rules.backslashEscapes = false;
     rules.doubledQuotes = true;
     rules.keywords = {{kw::AspScriptWords, KEYWORD}};
-    return std::make_unique<CSyntaxParserScript>(-1, "ASP script", "", 0, "", "", "'", std::move(rules));
+    return std::make_unique<CSyntaxParserScript>(SyntaxLanguage{-1, "ASP script", ""}, 0, "", "", "'",
+                                                 std::move(rules));
 }
 
 // The script regions of PHP pages, written like C.
@@ -36,7 +37,8 @@ std::unique_ptr<CSyntaxParserScript> PhpScript() {
     rules.functionNames = true;
     rules.variablePrefixes = "$";
     rules.keywords = {{kw::PhpScriptWords, KEYWORD}, {kw::PhpOperators, KEYWORD}, {kw::PhpConstants, USER}};
-    return std::make_unique<CSyntaxParserScript>(-1, "PHP script", "", 0, "", "", "//", std::move(rules));
+    return std::make_unique<CSyntaxParserScript>(SyntaxLanguage{-1, "PHP script", ""}, 0, "", "", "//",
+                                                 std::move(rules));
 }
 
 MARKUPRULES HtmlRules() {
@@ -49,11 +51,11 @@ MARKUPRULES HtmlRules() {
 
 }  // namespace
 
-CSyntaxParserPlain::CSyntaxParserPlain() : CSyntaxParser(0, "Text", "txt,diz", 0x10, "", "", ";") {}
+CSyntaxParserPlain::CSyntaxParserPlain() : CSyntaxParser(kSyntaxLanguages[0], 0x10, "", "", ";") {}
 
 CSyntaxParserAsp::CSyntaxParserAsp()
     : CSyntaxParserMarkup(
-          1, "ASP", "asp", 0x30, "", "", "'",
+          kSyntaxLanguages[1], 0x30, "", "", "'",
           [] {
               MARKUPRULES rules;
               rules.tags = kw::AspTags;
@@ -68,7 +70,7 @@ CSyntaxParserAsp::CSyntaxParserAsp()
           AspScript()) {}
 
 CSyntaxParserBasic::CSyntaxParserBasic()
-    : CSyntaxParserScript(2, "Basic", "bas,vb,vbs,frm,dsm,cls", 0x30, "", "", "'", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[2], 0x30, "", "", "'", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{"'"}, {"rem", COMMENT_ANYWHERE, true}}};
           rules.quotes = "\"";
@@ -79,7 +81,7 @@ CSyntaxParserBasic::CSyntaxParserBasic()
       }()) {}
 
 CSyntaxParserBatch::CSyntaxParserBatch()
-    : CSyntaxParserScript(3, "Batch", "bat,btm,cmd", 0x11, "", "", "rem ", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[3], 0x11, "", "", "rem ", [] {
           SCRIPTRULES rules;
           rules.quotes = "\"";
           rules.backslashEscapes = false;
@@ -91,10 +93,10 @@ CSyntaxParserBatch::CSyntaxParserBatch()
       }()) {}
 
 CSyntaxParserCsharp::CSyntaxParserCsharp()
-    : CSyntaxParserCpp(5, "C#", "cs", 0x30, {{kw::CsharpKeywords, KEYWORD}}, true) {}
+    : CSyntaxParserCpp(kSyntaxLanguages[5], 0x30, {{kw::CsharpKeywords, KEYWORD}}, true) {}
 
 CSyntaxParserDcl::CSyntaxParserDcl()
-    : CSyntaxParserScript(6, "DCL", "dcl,dcc", 0x50, "/*", "*/", "//", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[6], 0x50, "/*", "*/", "//", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{"//"}}};
           rules.blockComments = {{{"/*", "*/"}}};
@@ -105,7 +107,7 @@ CSyntaxParserDcl::CSyntaxParserDcl()
       }()) {}
 
 CSyntaxParserFortran::CSyntaxParserFortran()
-    : CSyntaxParserScript(7, "Fortran", "f,f90,f9p,fpp,for,f77", 0x11, "", "", "!", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[7], 0x11, "", "", "!", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{"!"}, {"C", COMMENT_COLUMN_ONE}, {"c", COMMENT_COLUMN_ONE}}};
           rules.quotes = "'\"";
@@ -117,7 +119,7 @@ CSyntaxParserFortran::CSyntaxParserFortran()
 
 CSyntaxParserHtml::CSyntaxParserHtml()
     : CSyntaxParserMarkup(
-          8, "HTML", "html,htm,shtml,ihtml,ssi,stm,stml", 0x30, "<!--", "-->", "'",
+          kSyntaxLanguages[8], 0x30, "<!--", "-->", "'",
           [] {
               MARKUPRULES rules = HtmlRules();
               rules.processingInstructions = true;
@@ -126,7 +128,7 @@ CSyntaxParserHtml::CSyntaxParserHtml()
           nullptr, std::make_unique<CSyntaxParserCss>()) {}
 
 CSyntaxParserIni::CSyntaxParserIni()
-    : CSyntaxParserScript(9, "INI", "ini,reg", 0x150, "", "", ";", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[9], 0x150, "", "", ";", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{";", COMMENT_LINE_START}}};
           rules.quotes = "\"";
@@ -136,7 +138,7 @@ CSyntaxParserIni::CSyntaxParserIni()
       }()) {}
 
 CSyntaxParserIss::CSyntaxParserIss()
-    : CSyntaxParserScript(10, "InnoSetup", "iss,isl", 0x30, "{", "}", ";", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[10], 0x30, "{", "}", ";", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{"//"}, {";", COMMENT_LINE_START}}};
           rules.blockComments = {{{"(*", "*)"}, {"{", "}"}}};
@@ -150,19 +152,19 @@ CSyntaxParserIss::CSyntaxParserIss()
       }()) {}
 
 CSyntaxParserIs::CSyntaxParserIs()
-    : CSyntaxParserCpp(11, "InstallShield", "rul", 0x30,
+    : CSyntaxParserCpp(kSyntaxLanguages[11], 0x30,
                        {{kw::IsKeywords, KEYWORD}, {kw::IsConstants, USER}, {kw::IsSystemVariables, NAME}},
                        true) {}
 
 CSyntaxParserJava::CSyntaxParserJava()
-    : CSyntaxParserCpp(12, "Java", "java,jav", 0x30, {{kw::JavaKeywords, KEYWORD}}, false) {}
+    : CSyntaxParserCpp(kSyntaxLanguages[12], 0x30, {{kw::JavaKeywords, KEYWORD}}, false) {}
 
 // AutoLISP and SIOD words take most punctuation ("acad_colordlg", "1+",
 // "%%%memref", "string->symbol").
 constexpr std::string_view kLispWordChars = "-+*/<>=!?%&~^:.$";
 
 CSyntaxParserLisp::CSyntaxParserLisp()
-    : CSyntaxParserScript(13, "AutoLISP", "lsp", 0x30, ";|", "|;", ";", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[13], 0x30, ";|", "|;", ";", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{";"}}};
           rules.blockComments = {{{";|", "|;"}}};
@@ -173,7 +175,7 @@ CSyntaxParserLisp::CSyntaxParserLisp()
       }()) {}
 
 CSyntaxParserNsis::CSyntaxParserNsis()
-    : CSyntaxParserScript(14, "NSIS", "nsi,nsh", 0x30, "/*", "*/", ";", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[14], 0x30, "/*", "*/", ";", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{";"}, {"#"}}};
           rules.blockComments = {{{"/*", "*/"}}};
@@ -186,7 +188,7 @@ CSyntaxParserNsis::CSyntaxParserNsis()
       }()) {}
 
 CSyntaxParserPascal::CSyntaxParserPascal()
-    : CSyntaxParserScript(15, "Pascal", "pas", 0x30, "{", "}", "", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[15], 0x30, "{", "}", "", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{"//"}}};
           rules.blockComments = {{{"(*", "*)"}, {"{", "}"}}};
@@ -198,7 +200,7 @@ CSyntaxParserPascal::CSyntaxParserPascal()
       }()) {}
 
 CSyntaxParserPerl::CSyntaxParserPerl()
-    : CSyntaxParserScript(16, "Perl", "pl", 0x110, "", "", "#", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[16], 0x110, "", "", "#", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{"#"}}};
           rules.quotes = "\"'`";
@@ -218,7 +220,7 @@ CSyntaxParserPerl::CSyntaxParserPerl()
 
 CSyntaxParserPhp::CSyntaxParserPhp()
     : CSyntaxParserMarkup(
-          17, "PHP", "php,php3,php4,php5,phtml", 0x50, "/*", "*/", "//",
+          kSyntaxLanguages[17], 0x50, "/*", "*/", "//",
           [] {
               MARKUPRULES rules = HtmlRules();
               rules.scriptOpen1 = "<?";
@@ -228,7 +230,7 @@ CSyntaxParserPhp::CSyntaxParserPhp()
           PhpScript()) {}
 
 CSyntaxParserPython::CSyntaxParserPython()
-    : CSyntaxParserScript(18, "Python", "py", 0x50, "/*", "*/", "//", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[18], 0x50, "/*", "*/", "//", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{"#"}}};
           rules.quotes = "\"'";
@@ -239,7 +241,7 @@ CSyntaxParserPython::CSyntaxParserPython()
       }()) {}
 
 CSyntaxParserRexx::CSyntaxParserRexx()
-    : CSyntaxParserScript(19, "REXX", "rex,rexx", 0x10, "/*", "*/", "//", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[19], 0x10, "/*", "*/", "//", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{"//"}}};
           rules.blockComments = {{{"/*", "*/"}}};
@@ -251,11 +253,11 @@ CSyntaxParserRexx::CSyntaxParserRexx()
       }()) {}
 
 CSyntaxParserRsrc::CSyntaxParserRsrc()
-    : CSyntaxParserCpp(20, "Resources", "rc,dlg,r16,r32,rc2", 0x30,
-                       {{kw::RsrcKeywords, KEYWORD}, {kw::RsrcVirtualKeys, USER}}, true) {}
+    : CSyntaxParserCpp(kSyntaxLanguages[20], 0x30, {{kw::RsrcKeywords, KEYWORD}, {kw::RsrcVirtualKeys, USER}},
+                       true) {}
 
 CSyntaxParserSgml::CSyntaxParserSgml()
-    : CSyntaxParserMarkup(21, "Sgml", "sgml", 0x30, "<!--", "-->", "'", [] {
+    : CSyntaxParserMarkup(kSyntaxLanguages[21], 0x30, "<!--", "-->", "'", [] {
           MARKUPRULES rules;
           rules.tags = kw::SgmlKeywords;
           rules.attributes = kw::SgmlAttributes;
@@ -266,7 +268,7 @@ CSyntaxParserSgml::CSyntaxParserSgml()
       }()) {}
 
 CSyntaxParserSh::CSyntaxParserSh()
-    : CSyntaxParserScript(22, "Shell", "sh,conf", 0x111, "", "", "#", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[22], 0x111, "", "", "#", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{"#", COMMENT_WORD_START}}};
           rules.quotes = "\"'`";
@@ -285,7 +287,7 @@ CSyntaxParserSh::CSyntaxParserSh()
       }()) {}
 
 CSyntaxParserSiod::CSyntaxParserSiod()
-    : CSyntaxParserScript(23, "SIOD", "scm", 0x50, ";|", "|;", ";", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[23], 0x50, ";|", "|;", ";", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{";"}}};
           rules.blockComments = {{{";|", "|;"}}};
@@ -296,7 +298,7 @@ CSyntaxParserSiod::CSyntaxParserSiod()
       }()) {}
 
 CSyntaxParserSql::CSyntaxParserSql()
-    : CSyntaxParserScript(24, "SQL", "sql", 0x10, "/*", "*/", "//", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[24], 0x10, "/*", "*/", "//", [] {
           SCRIPTRULES rules;
           // "--" is standard SQL's own line comment.
           rules.lineComments = {{{"//"}, {"--"}}};
@@ -309,7 +311,7 @@ CSyntaxParserSql::CSyntaxParserSql()
       }()) {}
 
 CSyntaxParserTcl::CSyntaxParserTcl()
-    : CSyntaxParserScript(25, "TCL", "tcl", 0x150, "", "", "#", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[25], 0x150, "", "", "#", [] {
           SCRIPTRULES rules;
           // A comment stands where a command may begin.
           rules.lineComments = {{{"#", COMMENT_LINE_START}, {";#"}}};
@@ -320,7 +322,7 @@ CSyntaxParserTcl::CSyntaxParserTcl()
       }()) {}
 
 CSyntaxParserTex::CSyntaxParserTex()
-    : CSyntaxParserScript(26, "TEX", "tex,sty,clo,ltx,fd,dtx", 0x10, "", "", "%", [] {
+    : CSyntaxParserScript(kSyntaxLanguages[26], 0x10, "", "", "%", [] {
           SCRIPTRULES rules;
           rules.lineComments = {{{"%"}}};
           rules.specials = "\\$";
@@ -329,7 +331,7 @@ CSyntaxParserTex::CSyntaxParserTex()
       }()) {}
 
 CSyntaxParserXml::CSyntaxParserXml()
-    : CSyntaxParserMarkup(27, "XML", "xml", 0x30, "<!--", "-->", "", [] {
+    : CSyntaxParserMarkup(kSyntaxLanguages[27], 0x30, "<!--", "-->", "", [] {
           MARKUPRULES rules;
           rules.declarations = kw::XmlKeywords;
           rules.declarationWords = kw::XmlAttributes;
@@ -550,6 +552,53 @@ bool CSyntaxParserTex::ParseSpecial(CScriptLine& line) const {
     return true;
 }
 
+const SyntaxLanguage kSyntaxLanguages[kSyntaxLanguageCount] = {
+    {0, "Text", "txt,diz"},
+    {1, "ASP", "asp"},
+    {2, "Basic", "bas,vb,vbs,frm,dsm,cls"},
+    {3, "Batch", "bat,btm,cmd"},
+    {4, "C/C++", "c,cc,cpp,cxx,h,hpp,hxx,hm,inl,rh,tlh,tli,xs"},
+    {5, "C#", "cs"},
+    {6, "DCL", "dcl,dcc"},
+    {7, "Fortran", "f,f90,f9p,fpp,for,f77"},
+    {8, "HTML", "html,htm,shtml,ihtml,ssi,stm,stml"},
+    {9, "INI", "ini,reg"},
+    {10, "InnoSetup", "iss,isl"},
+    {11, "InstallShield", "rul"},
+    {12, "Java", "java,jav"},
+    {13, "AutoLISP", "lsp"},
+    {14, "NSIS", "nsi,nsh"},
+    {15, "Pascal", "pas"},
+    {16, "Perl", "pl"},
+    {17, "PHP", "php,php3,php4,php5,phtml"},
+    {18, "Python", "py"},
+    {19, "REXX", "rex,rexx"},
+    {20, "Resources", "rc,dlg,r16,r32,rc2"},
+    {21, "Sgml", "sgml"},
+    {22, "Shell", "sh,conf"},
+    {23, "SIOD", "scm"},
+    {24, "SQL", "sql"},
+    {25, "TCL", "tcl"},
+    {26, "TEX", "tex,sty,clo,ltx,fd,dtx"},
+    {27, "XML", "xml"},
+    {28, "JavaScript", "js,mjs,cjs,jsx"},
+    {29, "TypeScript", "ts,tsx,mts,cts"},
+    {30, "JSON", "json,jsonc"},
+    {31, "YAML", "yaml,yml"},
+    {32, "Markdown", "md,markdown,mdown,mkd"},
+    {33, "CSS", "css"},
+    {34, "Rust", "rs"},
+    {35, "Go", "go"},
+    {36, "Kotlin", "kt,kts"},
+    {37, "Ruby", "rb,rake,gemspec,ru", "Gemfile,Rakefile"},
+    {38, "Lua", "lua"},
+    {39, "CMake", "cmake", "CMakeLists.txt"},
+    {40, "Makefile", "mk,mak", "Makefile,GNUmakefile"},
+    {41, "Dockerfile", "dockerfile", "Dockerfile,Containerfile"},
+    {42, "TOML", "toml"},
+    {43, "Diff", "diff,patch,rej"},
+};
+
 namespace {
 
 template <typename T>
@@ -559,7 +608,7 @@ std::unique_ptr<CSyntaxParser> Create() {
 
 }  // namespace
 
-const SyntaxParserCreator kSyntaxParserCreators[44] = {
+const SyntaxParserCreator kSyntaxParserCreators[kSyntaxLanguageCount] = {
     Create<CSyntaxParserPlain>,  Create<CSyntaxParserAsp>,        Create<CSyntaxParserBasic>,
     Create<CSyntaxParserBatch>,  Create<CSyntaxParserCpp>,        Create<CSyntaxParserCsharp>,
     Create<CSyntaxParserDcl>,    Create<CSyntaxParserFortran>,    Create<CSyntaxParserHtml>,

@@ -5,6 +5,7 @@
 
 #include "editor/MarkupParser.h"
 #include "editor/ScriptParser.h"
+#include "editor/SyntaxLanguages.h"
 #include "editor/SyntaxParser.h"
 
 namespace corvatine {
@@ -121,8 +122,8 @@ public:
 protected:
     // A language written like C: its data, its keyword sets in the order
     // they are consulted, and whether "#" opens a directive line.
-    CSyntaxParserCpp(int languageNumber, std::string name, std::string extensions, uint32_t options,
-                     std::vector<KEYWORDCOLOUR> keywords, bool directives);
+    CSyntaxParserCpp(const SyntaxLanguage& language, uint32_t options, std::vector<KEYWORDCOLOUR> keywords,
+                     bool directives);
 
 private:
     int Parse(int state, const CSyntaxTextLine& line, std::vector<COLORBLOCK>* blocks,
@@ -288,10 +289,5 @@ public:
     const char* GetClassName() const override { return "CSyntaxParserDiff"; }
     int ParseLine(int state, const CSyntaxTextLine& line, std::vector<COLORBLOCK>* blocks) const override;
 };
-
-// The creators of the definitions, in the order of their numbers; each
-// makes one definition.
-using SyntaxParserCreator = std::unique_ptr<CSyntaxParser> (*)();
-extern const SyntaxParserCreator kSyntaxParserCreators[44];
 
 }  // namespace corvatine

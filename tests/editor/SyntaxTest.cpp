@@ -308,6 +308,37 @@ TEST(SyntaxDefinitionsTest, ChoosingADefinitionForAFile) {
     EXPECT_TRUE(CSyntaxParserFactory::ExtensionListMatches("\xc3\xa9t\xc3\xa9", "\xc3\x89t\xc3\x89"));
 }
 
+// Choosing a file's language, and listing the languages for the file dialogs
+// and the language menu, read the language table: only the parsers asked for
+// are made, each once.
+TEST(SyntaxDefinitionsTest, OnlyTheParsersAskedForAreMade) {
+    CSyntaxParserFactory factory;
+    EXPECT_EQ(factory.MadeDefinitionCount(), 0);
+    EXPECT_NE(factory.BuildFileFilter(true).find("|Rust Files (*.rs)|*.rs|"), std::string::npos);
+    EXPECT_EQ(factory.GetLanguageMenu(nullptr).size(), 43u);
+    EXPECT_EQ(factory.LanguageCommandStatus(36839), "Extensions:cmake File names:CMakeLists.txt");
+    EXPECT_EQ(factory.LanguageCommandStatus(36999), "Extensions:txt,diz");
+    EXPECT_EQ(factory.MadeDefinitionCount(), 0);
+
+    const CSyntaxParser* rust = factory.FindDefinitionForPath("src/main.rs");
+    ASSERT_NE(rust, nullptr);
+    EXPECT_EQ(rust->GetName(), "Rust");
+    EXPECT_EQ(factory.FindDefinitionForExtension(" .RS"), rust);
+    EXPECT_EQ(factory.FindDefinitionByNumber(34), rust);
+    EXPECT_EQ(factory.IndexOfDefinition(rust), 34);
+    EXPECT_EQ(factory.MadeDefinitionCount(), 1);
+    EXPECT_EQ(factory.FindDefinitionForPath("docker/Containerfile")->GetFileNames(),
+              "Dockerfile,Containerfile");
+    EXPECT_EQ(factory.MadeDefinitionCount(), 2);
+
+    // Another factory's parser of the same language is not this one's.
+    CSyntaxParserFactory other;
+    EXPECT_EQ(factory.IndexOfDefinition(other.GetDefinition(34)), -1);
+    EXPECT_EQ(factory.CreateDefinitions(), kSyntaxLanguageCount);
+    EXPECT_EQ(factory.MadeDefinitionCount(), kSyntaxLanguageCount);
+    EXPECT_EQ(factory.GetDefinition(34), rust);
+}
+
 TEST(SyntaxDefinitionsTest, FileFilterAndLanguageMenu) {
     const CSyntaxParserFactory& factory = GetSyntaxEditor();
     const std::string filter = factory.BuildFileFilter(false);
@@ -344,8 +375,6 @@ TEST(SyntaxDefinitionsTest, FileFilterAndLanguageMenu) {
     EXPECT_EQ(factory.LanguageCommandStatus(36809), "Extensions:ini,reg");
     EXPECT_EQ(factory.LanguageCommandStatus(36839), "Extensions:cmake File names:CMakeLists.txt");
     EXPECT_EQ(factory.DefinitionForCommand(36843)->GetName(), "Diff");
-    CSyntaxParserFactory empty;
-    EXPECT_TRUE(empty.GetLanguageMenu(nullptr).empty());
 }
 
 TEST(SyntaxDefinitionsTest, AddBlockKeepsPositionsInOrder) {

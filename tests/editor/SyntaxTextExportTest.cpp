@@ -39,7 +39,7 @@ public:
 // every parse: the start state, and whether blocks were asked for.
 class CCountingParser : public CSyntaxParser {
 public:
-    CCountingParser() : CSyntaxParser(99, "Counting", "cnt", 0, "", "", "") {}
+    CCountingParser() : CSyntaxParser(SyntaxLanguage{99, "Counting", "cnt"}, 0, "", "", "") {}
     const char* GetClassName() const override { return "CCountingParser"; }
     int ParseLine(int state, const CSyntaxTextLine& line, std::vector<COLORBLOCK>* blocks) const override {
         calls.emplace_back(state, blocks != nullptr);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "editor/SyntaxEditContextEx.h"
 #include "editor/SyntaxEditor.h"
 #include "support/TestSupport.h"
@@ -218,6 +220,39 @@ TEST(TextRulesTest, CommentsOfEveryKindOfLanguageAreLeftOut) {
         Fill(side, c.text, c.extension);
         EXPECT_EQ(Normalised(side, RULE_IGNORE_COMMENTS), c.normalised) << c.extension;
     }
+}
+
+// Folder comparisons leave comments out in several threads at once: each
+// language's parser is made by whichever thread asks first, and every thread
+// gets that one.
+TEST(TextRulesTest, ThreadsChoosingLanguagesAtOnceShareTheirParsers) {
+    const CSyntaxParserFactory languages;
+    const std::vector<std::string> paths = {"a.c", "b.py", "c.sql", "d.html", "e.pas", "CMakeLists.txt"};
+    constexpr size_t kThreads = 6;
+    std::vector<std::vector<const CSyntaxParser*>> chosen(kThreads,
+                                                          std::vector<const CSyntaxParser*>(paths.size()));
+    std::vector<std::string> normalised(kThreads);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            // Each thread asks in another order.
+            for (size_t k = 0; k < paths.size(); ++k) {
+                const size_t i = (k + t) % paths.size();
+                chosen[t][i] = languages.FindDefinitionForPath(paths[i]);
+            }
+            CSyntaxEditContext side;
+            Fill(side, "int a; // note\n/* one */ int b;\n");
+            side.SetSyntaxDefinition(languages.FindDefinitionForPath("main.c"));
+            WriteComparisonText(side, RULE_IGNORE_COMMENTS, &normalised[t]);
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(languages.MadeDefinitionCount(), static_cast<int>(paths.size()));
+    for (size_t t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(chosen[t], chosen[0]) << t;
+        EXPECT_EQ(normalised[t], "int a; \n int b;\n") << t;
+    }
+    EXPECT_EQ(chosen[0][0]->GetName(), "C/C++");
+    EXPECT_EQ(chosen[0][5]->GetName(), "CMake");
 }
 
 TEST(TextRulesTest, OptionsRoundTripWithPresetsAndMergeMode) {
