@@ -416,28 +416,37 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, bool& missing, s
                                            : Failure("cannot open", path, file.LastError());
         return false;
     }
+    // The bytes are read straight into the string, sized from the file with
+    // a byte to spare, so that the usual file that does not grow is one read
+    // that comes back short; one that grows, or tells no size, doubles the
+    // room.
+    size_t room = 4096;
     struct stat st;
     if (::fstat(file.Descriptor(), &st) == 0) {
         if (identity != nullptr) (void)GetFileIdentity(file.Descriptor(), *identity);
-        // One allocation for the usual case of a file that does not grow.
-        if (st.st_size > 0 && static_cast<uint64_t>(st.st_size) <= maximum)
-            bytes.reserve(static_cast<size_t>(st.st_size));
+        if (st.st_size > 0 && static_cast<uint64_t>(st.st_size) < maximum)
+            room = static_cast<size_t>(st.st_size) + 1;
     }
-    char block[65536];
+    size_t size = 0;
     for (;;) {
-        const int64_t n = file.Read(block, sizeof block);
+        if (size == room) room *= 2;
+        bytes.resize(room);
+        const int64_t n = file.Read(bytes.data() + size, room - size);
         if (n < 0) {
             error = Failure("cannot read", path, file.LastError());
             bytes.clear();
             return false;
         }
-        bytes.append(block, static_cast<size_t>(n));
-        if (bytes.size() > maximum) {
+        size += static_cast<size_t>(n);
+        if (size > maximum) {
             error = "cannot read " + path + ": larger than " + std::to_string(maximum) + " bytes";
             bytes.clear();
             return false;
         }
-        if (static_cast<size_t>(n) < sizeof block) return true;
+        if (size < room) {
+            bytes.resize(size);
+            return true;
+        }
     }
 }
 

@@ -149,6 +149,19 @@ TEST_F(RegistryHiveTest, WholeFilesAreReadUpToTheirLimit) {
     EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
     EXPECT_FALSE(ReadWholeFile(dir / "none", bytes, missing, error));
     EXPECT_TRUE(missing);
+
+    // Every byte as it is, an empty file, and a file that tells no size
+    // (the kernel's): it is read until its end.
+    std::string all;
+    for (int i = 0; i < 10000; ++i) all += static_cast<char>(i * 7 % 256);
+    ASSERT_TRUE(ReadWholeFile(dir.WriteFile("all", all), bytes, missing, error)) << error;
+    EXPECT_EQ(bytes, all);
+    ASSERT_TRUE(ReadWholeFile(dir.WriteFile("empty", ""), bytes, missing, error)) << error;
+    EXPECT_TRUE(bytes.empty());
+    ASSERT_TRUE(ReadWholeFile("/proc/self/maps", bytes, missing, error)) << error;
+    EXPECT_GT(bytes.size(), 4096u);
+    EXPECT_EQ(bytes.back(), '\n');
+    EXPECT_EQ(bytes.find('\0'), std::string::npos);
 }
 
 TEST_F(RegistryHiveTest, NamesIgnoreCaseAndKeepTheFirstSpelling) {
