@@ -552,7 +552,7 @@ bool CSyntaxParserTex::ParseSpecial(CScriptLine& line) const {
     return true;
 }
 
-const SyntaxLanguage kSyntaxLanguages[kSyntaxLanguageCount] = {
+constinit const SyntaxLanguage kSyntaxLanguages[kSyntaxLanguageCount] = {
     {0, "Text", "txt,diz"},
     {1, "ASP", "asp"},
     {2, "Basic", "bas,vb,vbs,frm,dsm,cls"},
