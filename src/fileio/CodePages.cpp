@@ -12,7 +12,7 @@ namespace corvatine {
 
 namespace {
 
-const std::vector<CODEPAGEDESCRIPTION> kDescriptions = {
+constexpr CODEPAGEDESCRIPTION kDescriptions[] = {
     {37, "IBM EBCDIC - U.S./Canada"},
     {437, "OEM - United States"},
     {500, "IBM EBCDIC - International"},
@@ -286,12 +286,12 @@ bool IsCodePageSupported(int codePage) {
 }
 
 std::string CodePageDescription(int codePage) {
-    const auto it = std::lower_bound(kDescriptions.begin(), kDescriptions.end(), codePage,
+    const auto it = std::lower_bound(std::begin(kDescriptions), std::end(kDescriptions), codePage,
                                      [](const CODEPAGEDESCRIPTION& d, int cp) { return d.codePage < cp; });
-    return it != kDescriptions.end() && it->codePage == codePage ? it->description : "";
+    return it != std::end(kDescriptions) && it->codePage == codePage ? it->description : "";
 }
 
-const std::vector<CODEPAGEDESCRIPTION>& CodePageDescriptions() { return kDescriptions; }
+std::span<const CODEPAGEDESCRIPTION> CodePageDescriptions() { return kDescriptions; }
 
 bool IsDoubleByteCodePage(int codePage) {
     return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361;

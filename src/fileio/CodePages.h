@@ -3,6 +3,7 @@
 // is held.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,6 @@ struct CODEPAGEDESCRIPTION {
     int codePage;
     const char* description;
 };
-const std::vector<CODEPAGEDESCRIPTION>& CodePageDescriptions();
+std::span<const CODEPAGEDESCRIPTION> CodePageDescriptions();
 
 }  // namespace corvatine

@@ -9,7 +9,7 @@ namespace corvatine {
 namespace {
 
 TEST(CodePagesTest, TheBuiltInTableHoldsTheStandardDescriptions) {
-    const auto& table = CodePageDescriptions();
+    const auto table = CodePageDescriptions();
     EXPECT_EQ(table.size(), 150u);
     for (size_t i = 1; i < table.size(); ++i) EXPECT_LT(table[i - 1].codePage, table[i].codePage);
     EXPECT_EQ(CodePageDescription(37), "IBM EBCDIC - U.S./Canada");
