@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
     texts.reserve(kSamples.size());
     for (const auto& [extension, sample] : kSamples) {
         const corvatine::CSyntaxParser* parser =
-            corvatine::GetSyntaxEditor().FindDefinitionForExtension(extension);
+            corvatine::SyntaxLanguages().FindDefinitionForExtension(extension);
         texts.push_back(MakeLines(sample));
         const auto* lines = &texts.back();
         for (const bool withBlocks : {false, true}) {

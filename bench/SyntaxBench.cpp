@@ -31,7 +31,7 @@ void FillWithC(corvatine::CSyntaxEditContext& context) {
     context.ResetToNew(1);
     int endLine = 0, endChar = 0;
     context.InsertTextAt(nullptr, 0, 0, text, endLine, endChar, 0, false);
-    context.SetSyntaxDefinition(corvatine::GetSyntaxEditor().FindDefinitionForExtension("c"));
+    context.SetSyntaxDefinition(corvatine::SyntaxLanguages().FindDefinitionForExtension("c"));
 }
 
 void BM_ParseStatesOfACFile(benchmark::State& state) {

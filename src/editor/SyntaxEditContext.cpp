@@ -86,7 +86,7 @@ void CSyntaxEditContext::ResetEditState() {
 void CSyntaxEditContext::ResetToNew(int style) {
     ReleaseAll();
     InsertLine("", 0);
-    SetSyntaxDefinition(GetSyntaxEditor().FindDefinitionByNumber(0));  // plain text
+    SetSyntaxDefinition(SyntaxLanguages().FindDefinitionByNumber(0));  // plain text
     SetLineEndingStyle(style);
     m_initialized = true;
     m_readOnly = false;

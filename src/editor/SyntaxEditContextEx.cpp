@@ -30,7 +30,7 @@ CSyntaxEditContextEx::CSyntaxEditContextEx(bool trackChanges)
 
 int CSyntaxEditContextEx::LoadTextFile(const std::string& path, int& lossy, int style, int codePage,
                                        std::string& error) {
-    SetSyntaxDefinition(GetSyntaxEditor().FindDefinitionForPath(path));
+    SetSyntaxDefinition(SyntaxLanguages().FindDefinitionForPath(path));
     m_loadStats.Reset();
     m_loadEncoding = DETECTEDENCODING();
 
@@ -47,7 +47,7 @@ int CSyntaxEditContextEx::LoadTextFile(const std::string& path, int& lossy, int 
 
 int CSyntaxEditContextEx::LoadTextBytes(const std::string& name, std::string_view bytes, int& lossy,
                                         int style, int codePage) {
-    SetSyntaxDefinition(GetSyntaxEditor().FindDefinitionForPath(name));
+    SetSyntaxDefinition(SyntaxLanguages().FindDefinitionForPath(name));
     m_loadStats.Reset();
     m_loadEncoding = DETECTEDENCODING();
     m_filePath.clear();

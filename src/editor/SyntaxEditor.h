@@ -9,7 +9,7 @@
 
 namespace corvatine {
 
-class CSyntaxEditor : public CSyntaxParserFactory, public CSyntaxEditorOptions {
+class CSyntaxEditor : public CSyntaxEditorOptions {
 public:
     // Colours its pages from this component's colour table.
     CSyntaxTextExport textExport{*this};

@@ -132,7 +132,6 @@ public:
     const std::string& GetFileNames() const { return m_fileNames; }
     uint32_t GetOptions() const { return m_options; }
     // The one bit a view command changes.
-    void ToggleViewOption() { m_options ^= 0x8; }
     const std::string& GetBlockCommentOpen() const { return m_blockCommentOpen; }
     const std::string& GetBlockCommentClose() const { return m_blockCommentClose; }
     const std::string& GetLineCommentOpen() const { return m_lineCommentOpen; }

@@ -1,5 +1,7 @@
 #include "editor/SyntaxParserFactory.h"
 
+#include <mutex>
+
 #include "editor/SyntaxLanguages.h"
 #include "platform/Path.h"
 #include "platform/Wildcard.h"
@@ -28,26 +30,34 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The parsers of the process, one a language.
+struct Slot {
+    std::once_flag made;
+    std::unique_ptr<CSyntaxParser> parser;
+};
+constinit Slot g_parsers[kSyntaxLanguageCount];
+
 }  // namespace
 
-CSyntaxParserFactory::CSyntaxParserFactory() : m_slots(std::make_unique<Slot[]>(kSyntaxLanguageCount)) {}
+const CSyntaxParserFactory& SyntaxLanguages() {
+    static constexpr CSyntaxParserFactory kLanguages;
+    return kLanguages;
+}
 
-CSyntaxParserFactory::~CSyntaxParserFactory() = default;
-
-int CSyntaxParserFactory::CreateDefinitions() {
+int CSyntaxParserFactory::CreateDefinitions() const {
     for (int i = 0; i < GetDefinitionCount(); ++i) GetDefinition(i);
     return GetDefinitionCount();
 }
 
 int CSyntaxParserFactory::MadeDefinitionCount() const {
     int made = 0;
-    for (int i = 0; i < GetDefinitionCount(); ++i) made += m_slots[static_cast<size_t>(i)].parser != nullptr;
+    for (const Slot& slot : g_parsers) made += slot.parser != nullptr;
     return made;
 }
 
 CSyntaxParser* CSyntaxParserFactory::GetDefinition(int index) const {
     if (index < 0 || index >= GetDefinitionCount()) return nullptr;
-    Slot& slot = m_slots[static_cast<size_t>(index)];
+    Slot& slot = g_parsers[index];
     std::call_once(slot.made, [&slot, index] { slot.parser = kSyntaxParserCreators[index](); });
     return slot.parser.get();
 }

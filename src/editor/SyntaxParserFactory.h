@@ -2,7 +2,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,17 +24,9 @@ public:
     static constexpr int kLastLanguageCommand = 36999;
     static constexpr const char* kDefaultFilterTemplate = "%Name Files (%Exts)|%Exts";
 
-    // The program's languages, "Text" first. Each language's parser is made
-    // the first time it is asked for, from any thread: choosing a file's
-    // language reads the language table alone.
-    CSyntaxParserFactory();
-    virtual ~CSyntaxParserFactory();
-    CSyntaxParserFactory(const CSyntaxParserFactory&) = delete;
-    CSyntaxParserFactory& operator=(const CSyntaxParserFactory&) = delete;
-
     // Makes every language's parser now. Returns their number.
-    int CreateDefinitions();
-    // How many parsers have been made so far.
+    int CreateDefinitions() const;
+    // How many parsers the process has made so far.
     int MadeDefinitionCount() const;
 
     int GetDefinitionCount() const { return kSyntaxLanguageCount; }
@@ -71,12 +62,11 @@ private:
     // The number of the first language whose extension list accepts a
     // file's extension, or -1.
     static int LanguageForExtension(std::string_view extension);
-
-    struct Slot {
-        std::once_flag made;
-        std::unique_ptr<CSyntaxParser> parser;
-    };
-    std::unique_ptr<Slot[]> m_slots;
 };
+
+// The program's languages, "Text" first. Their parsers are the process's,
+// made the first time they are asked for, from any thread, and never changed
+// after: choosing a file's language reads the language table alone.
+const CSyntaxParserFactory& SyntaxLanguages();
 
 }  // namespace corvatine

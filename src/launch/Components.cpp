@@ -44,7 +44,7 @@ CFolderComparer& CComponents::Folders() {
         m_folders = std::make_unique<CFolderComparer>();
         if (m_profile != nullptr) {
             m_folders->Load(*m_profile);
-            m_folders->LoadFilterLists(*m_profile, GetSyntaxEditor());
+            m_folders->LoadFilterLists(*m_profile, SyntaxLanguages());
             m_folders->CreateRecentLists(*m_profile, m_general->maxMRU, m_general->maxPairs);
         }
     }

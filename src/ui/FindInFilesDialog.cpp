@@ -78,7 +78,7 @@ CFindInFilesDlg::CFindInFilesDlg(const FINDINFILESCHOICE& start, QWidget* parent
     m_fileTypes = EditableCombo(this, "fileTypes");
     m_fileTypes->addItem(QStringLiteral("All Files (*)"));
     const QStringList filter =
-        QString::fromStdString(GetSyntaxEditor().BuildFileFilter(false)).split(QLatin1Char('|'));
+        QString::fromStdString(SyntaxLanguages().BuildFileFilter(false)).split(QLatin1Char('|'));
     for (qsizetype i = 0; i + 1 < filter.size(); i += 2)
         if (!filter[i].isEmpty()) m_fileTypes->addItem(filter[i]);
     // Every file is "*" here; stored lists may say "*.*", which means the same.

@@ -529,25 +529,25 @@ bool PreviewHtml(QWidget* parent, CSyntaxEditContext& context, const std::string
 
 void FillLanguageMenu(QMenu* menu, CTextPane* pane) {
     menu->clear();
-    CSyntaxEditor& editor = GetSyntaxEditor();
+    const CSyntaxParserFactory& languages = SyntaxLanguages();
     const CSyntaxParser* current = pane != nullptr ? pane->Context().GetSyntaxDefinition() : nullptr;
-    const std::vector<LANGUAGEMENUITEM> items = editor.GetLanguageMenu(current);
+    const std::vector<LANGUAGEMENUITEM> items = languages.GetLanguageMenu(current);
     auto* group = new QActionGroup(menu);
     const auto add = [&](const std::string& name, int command, bool checked) {
         QAction* action = menu->addAction(FromPath(name));
         action->setObjectName(QStringLiteral("language%1").arg(command));
         action->setCheckable(true);
         action->setChecked(checked);
-        action->setStatusTip(FromPath(editor.LanguageCommandStatus(command)));
+        action->setStatusTip(FromPath(languages.LanguageCommandStatus(command)));
         action->setEnabled(pane != nullptr && !items.empty());
         group->addAction(action);
         QObject::connect(action, &QAction::triggered, menu, [pane, command] {
             if (pane == nullptr) return;
-            pane->Context().SetSyntaxDefinition(GetSyntaxEditor().DefinitionForCommand(command));
+            pane->Context().SetSyntaxDefinition(SyntaxLanguages().DefinitionForCommand(command));
             pane->Refresh();
         });
     };
-    if (const CSyntaxParser* first = editor.GetDefinition(0)) {
+    if (const CSyntaxParser* first = languages.GetDefinition(0)) {
         const int command = CSyntaxParserFactory::kFirstLanguageCommand + first->GetLanguageNumber();
         add(first->GetName(), command,
             current == nullptr || current->GetLanguageNumber() == first->GetLanguageNumber());

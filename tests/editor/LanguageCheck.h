@@ -76,7 +76,7 @@ struct LANGUAGECASE {
 };
 
 inline const CSyntaxParser& ForExtension(const char* extension) {
-    const CSyntaxParser* parser = GetSyntaxEditor().FindDefinitionForExtension(extension);
+    const CSyntaxParser* parser = SyntaxLanguages().FindDefinitionForExtension(extension);
     EXPECT_NE(parser, nullptr);
     return *parser;
 }

@@ -273,9 +273,9 @@ TEST(LanguageParsersTest, StrayDelimitersStayInTheLine) {
         "|",
         "=begin",
     };
-    CSyntaxEditor& editor = GetSyntaxEditor();
-    for (int d = 0; d < editor.GetDefinitionCount(); ++d) {
-        const CSyntaxParser& parser = *editor.GetDefinition(d);
+    const CSyntaxParserFactory& languages = SyntaxLanguages();
+    for (int d = 0; d < languages.GetDefinitionCount(); ++d) {
+        const CSyntaxParser& parser = *languages.GetDefinition(d);
         for (const int start :
              {0, 0x04, 0x08, 0x100, 0x4000, 0x10000, 0x100000, 0x1FFFC008, 0x40000005, 0x7FFFFFFF}) {
             for (const std::string& text : lines) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iterator>
 
 #include "editor/EditorOptions.h"
@@ -211,7 +212,7 @@ TEST(SyntaxDefinitionsTest, TheRegistryHoldsTheDefinitionsInOrder) {
         {"CSyntaxParserDiff", "Diff", "diff,patch,rej", "", "", "", 0x10},
     };
     constexpr int kCount = static_cast<int>(std::size(table));
-    CSyntaxParserFactory factory;
+    const CSyntaxParserFactory& factory = SyntaxLanguages();
     ASSERT_EQ(factory.CreateDefinitions(), kCount);
     for (int i = 0; i < kCount; ++i) {
         const CSyntaxParser* d = factory.GetDefinition(i);
@@ -241,7 +242,7 @@ TEST(SyntaxDefinitionsTest, TheRegistryHoldsTheDefinitionsInOrder) {
 }
 
 TEST(SyntaxDefinitionsTest, ChoosingADefinitionForAFile) {
-    const CSyntaxParserFactory& factory = GetSyntaxEditor();
+    const CSyntaxParserFactory& factory = SyntaxLanguages();
     struct Case {
         const char* path;
         const char* language;
@@ -310,37 +311,38 @@ TEST(SyntaxDefinitionsTest, ChoosingADefinitionForAFile) {
 
 // Choosing a file's language, and listing the languages for the file dialogs
 // and the language menu, read the language table: only the parsers asked for
-// are made, each once.
+// are made, each once for the process. In a process of its own, so that no
+// other test has made any.
 TEST(SyntaxDefinitionsTest, OnlyTheParsersAskedForAreMade) {
-    CSyntaxParserFactory factory;
-    EXPECT_EQ(factory.MadeDefinitionCount(), 0);
-    EXPECT_NE(factory.BuildFileFilter(true).find("|Rust Files (*.rs)|*.rs|"), std::string::npos);
-    EXPECT_EQ(factory.GetLanguageMenu(nullptr).size(), 43u);
-    EXPECT_EQ(factory.LanguageCommandStatus(36839), "Extensions:cmake File names:CMakeLists.txt");
-    EXPECT_EQ(factory.LanguageCommandStatus(36999), "Extensions:txt,diz");
-    EXPECT_EQ(factory.MadeDefinitionCount(), 0);
-
-    const CSyntaxParser* rust = factory.FindDefinitionForPath("src/main.rs");
-    ASSERT_NE(rust, nullptr);
-    EXPECT_EQ(rust->GetName(), "Rust");
-    EXPECT_EQ(factory.FindDefinitionForExtension(" .RS"), rust);
-    EXPECT_EQ(factory.FindDefinitionByNumber(34), rust);
-    EXPECT_EQ(factory.IndexOfDefinition(rust), 34);
-    EXPECT_EQ(factory.MadeDefinitionCount(), 1);
-    EXPECT_EQ(factory.FindDefinitionForPath("docker/Containerfile")->GetFileNames(),
-              "Dockerfile,Containerfile");
-    EXPECT_EQ(factory.MadeDefinitionCount(), 2);
-
-    // Another factory's parser of the same language is not this one's.
-    CSyntaxParserFactory other;
-    EXPECT_EQ(factory.IndexOfDefinition(other.GetDefinition(34)), -1);
-    EXPECT_EQ(factory.CreateDefinitions(), kSyntaxLanguageCount);
-    EXPECT_EQ(factory.MadeDefinitionCount(), kSyntaxLanguageCount);
-    EXPECT_EQ(factory.GetDefinition(34), rust);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const CSyntaxParserFactory& languages = SyntaxLanguages();
+            const int before = languages.MadeDefinitionCount();
+            bool right =
+                languages.BuildFileFilter(true).find("|Rust Files (*.rs)|*.rs|") != std::string::npos &&
+                languages.GetLanguageMenu(nullptr).size() == 43u &&
+                languages.LanguageCommandStatus(36839) == "Extensions:cmake File names:CMakeLists.txt" &&
+                languages.LanguageCommandStatus(36999) == "Extensions:txt,diz" &&
+                languages.MadeDefinitionCount() == before;
+            const CSyntaxParser* rust = languages.FindDefinitionForPath("src/main.rs");
+            right = right && rust != nullptr && rust->GetName() == "Rust" &&
+                    languages.FindDefinitionForExtension(" .RS") == rust &&
+                    languages.FindDefinitionByNumber(34) == rust && languages.IndexOfDefinition(rust) == 34 &&
+                    CSyntaxParserFactory().GetDefinition(34) == rust &&
+                    languages.MadeDefinitionCount() == 1 &&
+                    languages.FindDefinitionForPath("docker/Containerfile")->GetName() == "Dockerfile" &&
+                    languages.MadeDefinitionCount() == 2 &&
+                    languages.CreateDefinitions() == kSyntaxLanguageCount &&
+                    languages.MadeDefinitionCount() == kSyntaxLanguageCount &&
+                    languages.GetDefinition(34) == rust;
+            std::exit(before == 0 && right ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SyntaxDefinitionsTest, FileFilterAndLanguageMenu) {
-    const CSyntaxParserFactory& factory = GetSyntaxEditor();
+    const CSyntaxParserFactory& factory = SyntaxLanguages();
     const std::string filter = factory.BuildFileFilter(false);
     EXPECT_EQ(filter.rfind("Text Files (*.txt;*.diz)|*.txt;*.diz|ASP Files (*.asp)|*.asp|", 0), 0u) << filter;
     EXPECT_NE(

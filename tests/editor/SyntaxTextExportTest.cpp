@@ -58,7 +58,7 @@ protected:
         context.ResetToNew(3);
         int endLine = 0, endChar = 0;
         ASSERT_TRUE(context.InsertTextAt(nullptr, 0, 0, text, endLine, endChar, 0, false));
-        context.SetSyntaxDefinition(GetSyntaxEditor().FindDefinitionForExtension(extension));
+        context.SetSyntaxDefinition(SyntaxLanguages().FindDefinitionForExtension(extension));
     }
 
     // The page written for the document, which must succeed.

@@ -233,7 +233,7 @@ class PresetFiltersTest : public ::testing::Test, protected test::ScratchProfile
 
 TEST_F(PresetFiltersTest, EmptyListsReceiveTheirDefaults) {
     CPresetFilters presets;
-    presets.Load(profile, [] { return GetSyntaxEditor().BuildFileFilter(false, kLanguagePresetTemplate); });
+    presets.Load(profile, [] { return SyntaxLanguages().BuildFileFilter(false, kLanguagePresetTemplate); });
     ASSERT_FALSE(presets.filesInclude.items.empty());
     bool sawC = false, sawCmake = false;
     for (const PRESET_FILE_FILTER& preset : presets.filesInclude.items) {

@@ -42,8 +42,8 @@ void RequireBlocksInLine(const std::vector<COLORBLOCK>& blocks, const CSyntaxTex
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0 || size > kMaxInput) return 0;
-    corvatine::CSyntaxEditor& editor = corvatine::GetSyntaxEditor();
-    CSyntaxParser& parser = *editor.GetDefinition(data[0] % editor.GetDefinitionCount());
+    const corvatine::CSyntaxParserFactory& languages = corvatine::SyntaxLanguages();
+    CSyntaxParser& parser = *languages.GetDefinition(data[0] % languages.GetDefinitionCount());
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     // Lines end as in the editor: at CR LF, a lone CR or a lone LF.

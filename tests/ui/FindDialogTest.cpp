@@ -304,9 +304,9 @@ private slots:
         CTextEditView* view = Open("notes.txt", "int x;\n");
         QVERIFY(view != nullptr);
         CSyntaxEditContext& context = view->Pane().Context();
-        CSyntaxEditor& editor = GetSyntaxEditor();
-        QCOMPARE(context.GetSyntaxDefinition(), editor.FindDefinitionForExtension("txt"));
-        CSyntaxParser* c = editor.FindDefinitionForExtension("c");
+        const CSyntaxParserFactory& languages = SyntaxLanguages();
+        QCOMPARE(context.GetSyntaxDefinition(), languages.FindDefinitionForExtension("txt"));
+        CSyntaxParser* c = languages.FindDefinitionForExtension("c");
         QVERIFY(c != nullptr && c != context.GetSyntaxDefinition());
         auto* menu = m_frame->findChild<QMenu*>(QStringLiteral("languageMenu"));
         QVERIFY(menu != nullptr);
