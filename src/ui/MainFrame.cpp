@@ -714,21 +714,22 @@ void CMainFrame::FillWindowMenu() {
 
 void CMainFrame::ShowOptions() {
     COptionsDialog dialog(this);
-    dialog.AddPage(new COptGeneralPage(m_app.generalOptions));
-    dialog.AddPage(new COptTextComparePage());
-    dialog.AddPage(new COptFolderComparePage());
-    dialog.AddPage(new COptBinaryComparePage());
-    dialog.AddPage(new COptEditorPage());
-    dialog.AddPage(new COptHexEditorPage());
+    CComponents& components = m_app.components;
+    dialog.AddPage(new COptGeneralPage(m_app.generalOptions, components.ColorSchemeChoice()));
+    dialog.AddPage(new COptTextComparePage(components.Text()));
+    dialog.AddPage(new COptFolderComparePage(components.Folders()));
+    dialog.AddPage(new COptBinaryComparePage(components.Binary()));
+    dialog.AddPage(new COptEditorPage(components.Editor()));
+    dialog.AddPage(new COptHexEditorPage(components.Hex()));
     dialog.AddPage(new COptIntegrationPage(
         m_app.generalOptions, [] { return GetShellExtensionState(); },
         [] { return RegisterShellExtension(); }, [] { return UnregisterShellExtension(); }));
     // What a cancelled dialog leaves: the settings as last saved.
-    COptionsState saved(m_app.generalOptions);
-    dialog.onSave = [this, &saved] {
+    COptionsState saved(m_app.generalOptions, components);
+    dialog.onSave = [this, &saved, &components] {
         platform::CStringOutput error;
         const bool written = m_app.SaveOptions(error);
-        saved = COptionsState(m_app.generalOptions);
+        saved = COptionsState(m_app.generalOptions, components);
         if (!written) m_messages.Error(error.Text().substr(0, error.Text().find_last_not_of('\n') + 1));
         return written;
     };

@@ -75,7 +75,8 @@ bool CheckExpression(QWidget* page, const std::string& expression, const QString
 
 // ---- Text comparison ----
 
-COptTextComparePage::COptTextComparePage(QWidget* parent) : COptionsPage(parent) {
+COptTextComparePage::COptTextComparePage(CTextComparer& text, QWidget* parent)
+    : COptionsPage(parent), m_text(text) {
     setObjectName(QStringLiteral("textComparePage"));
     auto* layout = new QGridLayout(this);
 
@@ -207,7 +208,7 @@ void COptTextComparePage::UsePreset() {
 }
 
 void COptTextComparePage::Load() {
-    const CTextComparer& text = AppComponents().Text();
+    const CTextComparer& text = m_text;
     for (int i = 0; i < kRuleCount; ++i) m_rules[i]->setChecked((text.rules & kRules[i].bit) != 0);
     const int switches[SWITCH_COUNT] = {text.highlightSyntax,
                                         text.autoRecompare,
@@ -260,7 +261,7 @@ bool COptTextComparePage::Apply() {
         if (!preset.expression.empty()) presets.push_back(std::move(preset));
     }
 
-    CTextComparer& text = AppComponents().Text();
+    CTextComparer& text = m_text;
     uint32_t rules = text.rules & ~kAllTextRules;
     for (int i = 0; i < kRuleCount; ++i)
         if (m_rules[i]->isChecked()) rules |= kRules[i].bit;
@@ -316,7 +317,8 @@ constexpr int kMaximumSmallTime = 24 * 60 * 60;
 
 }  // namespace
 
-COptFolderComparePage::COptFolderComparePage(QWidget* parent) : COptionsPage(parent) {
+COptFolderComparePage::COptFolderComparePage(CFolderComparer& folders, QWidget* parent)
+    : COptionsPage(parent), m_folders(folders) {
     setObjectName(QStringLiteral("folderComparePage"));
     auto* layout = new QGridLayout(this);
 
@@ -414,7 +416,7 @@ COptFolderComparePage::COptFolderComparePage(QWidget* parent) : COptionsPage(par
 }
 
 void COptFolderComparePage::Load() {
-    const CFolderComparer& folders = AppComponents().Folders();
+    const CFolderComparer& folders = m_folders;
     for (int i = 0; i < kMethodCount; ++i) m_methods[i]->setChecked((folders.methods & kMethods[i].bit) != 0);
     m_smallTime->setValue(folders.smallTimeToIgnore);
     m_ignoreFolderDifferences->setChecked(folders.ignoreFolderDifferences != 0);
@@ -448,7 +450,7 @@ void COptFolderComparePage::Load() {
 }
 
 bool COptFolderComparePage::Apply() {
-    CFolderComparer& folders = AppComponents().Folders();
+    CFolderComparer& folders = m_folders;
     uint32_t methods = folders.methods & ~kAllCompareMethods;
     for (int i = 0; i < kMethodCount; ++i)
         if (m_methods[i]->isChecked()) methods |= kMethods[i].bit;

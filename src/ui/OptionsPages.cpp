@@ -63,27 +63,29 @@ QWidget* ProgramRow(QLineEdit* edit, QWidget* parent) {
 
 // ---- State ----
 
-COptionsState::COptionsState(const CGeneralOptions& general)
-    : m_general(general),
-      m_text(AppComponents().Text()),
-      m_textColors(AppComponents().Text().colors),
-      m_folders(AppComponents().Folders()),
-      m_folderColors(AppComponents().Folders().colors),
-      m_binary(AppComponents().Binary()),
-      m_editor(GetSyntaxEditor()),
-      m_hex(AppComponents().Hex()),
-      m_colorScheme(AppComponents().ColorSchemeChoice()) {}
+COptionsState::COptionsState(const CGeneralOptions& general, CComponents& components)
+    : m_components(&components),
+      m_general(general),
+      m_text(components.Text()),
+      m_textColors(components.Text().colors),
+      m_folders(components.Folders()),
+      m_folderColors(components.Folders().colors),
+      m_binary(components.Binary()),
+      m_editor(components.Editor()),
+      m_hex(components.Hex()),
+      m_colorScheme(components.ColorSchemeChoice()) {}
 
 void COptionsState::Restore(CGeneralOptions& general) const {
     general = m_general;
-    static_cast<CTextCompareOptions&>(AppComponents().Text()) = m_text;
-    AppComponents().Text().colors = m_textColors;
-    static_cast<CFolderCompareOptions&>(AppComponents().Folders()) = m_folders;
-    AppComponents().Folders().colors = m_folderColors;
-    static_cast<CBinaryCompareOptions&>(AppComponents().Binary()) = m_binary;
-    static_cast<CSyntaxEditorOptions&>(GetSyntaxEditor()) = m_editor;
-    static_cast<CHexEditOptions&>(AppComponents().Hex()) = m_hex;
-    AppComponents().ColorSchemeChoice() = m_colorScheme;
+    CComponents& components = *m_components;
+    static_cast<CTextCompareOptions&>(components.Text()) = m_text;
+    components.Text().colors = m_textColors;
+    static_cast<CFolderCompareOptions&>(components.Folders()) = m_folders;
+    components.Folders().colors = m_folderColors;
+    static_cast<CBinaryCompareOptions&>(components.Binary()) = m_binary;
+    static_cast<CSyntaxEditorOptions&>(components.Editor()) = m_editor;
+    static_cast<CHexEditOptions&>(components.Hex()) = m_hex;
+    components.ColorSchemeChoice() = m_colorScheme;
 }
 
 // ---- Controls ----
@@ -162,8 +164,8 @@ std::string CFontChooser::FontText() const {
 
 // ---- General ----
 
-COptGeneralPage::COptGeneralPage(CGeneralOptions& options, QWidget* parent)
-    : COptionsPage(parent), m_options(options) {
+COptGeneralPage::COptGeneralPage(CGeneralOptions& options, CColorSchemeOptions& colorScheme, QWidget* parent)
+    : COptionsPage(parent), m_options(options), m_schemeChoice(colorScheme) {
     setObjectName(QStringLiteral("generalPage"));
     auto* layout = new QGridLayout(this);
 
@@ -282,8 +284,7 @@ void COptGeneralPage::Load() {
     for (int i = 0; i < SIZE_COUNT; ++i) m_sizes[i]->setValue(*SizeField(i));
     m_textEditor->setText(FromPath(m_options.externalTextEditor));
     m_binaryEditor->setText(FromPath(m_options.externalBinaryEditor));
-    m_colorScheme->setCurrentIndex(
-        std::max(0, m_colorScheme->findData(AppComponents().ColorSchemeChoice().scheme)));
+    m_colorScheme->setCurrentIndex(std::max(0, m_colorScheme->findData(m_schemeChoice.scheme)));
 }
 
 bool COptGeneralPage::Apply() {
@@ -291,13 +292,14 @@ bool COptGeneralPage::Apply() {
     for (int i = 0; i < SIZE_COUNT; ++i) *SizeField(i) = m_sizes[i]->value();
     m_options.externalTextEditor = ToPath(m_textEditor->text().trimmed());
     m_options.externalBinaryEditor = ToPath(m_binaryEditor->text().trimmed());
-    AppComponents().ColorSchemeChoice().scheme = m_colorScheme->currentData().toInt();
+    m_schemeChoice.scheme = m_colorScheme->currentData().toInt();
     return true;
 }
 
 // ---- Binary comparison ----
 
-COptBinaryComparePage::COptBinaryComparePage(QWidget* parent) : COptionsPage(parent) {
+COptBinaryComparePage::COptBinaryComparePage(CBinaryComparer& binary, QWidget* parent)
+    : COptionsPage(parent), m_binary(binary) {
     setObjectName(QStringLiteral("binaryComparePage"));
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("Binary comparisons"), this);
@@ -308,12 +310,10 @@ COptBinaryComparePage::COptBinaryComparePage(QWidget* parent) : COptionsPage(par
     layout->addStretch(1);
 }
 
-void COptBinaryComparePage::Load() {
-    m_autoRecompare->setChecked(AppComponents().Binary().autoRecompare != 0);
-}
+void COptBinaryComparePage::Load() { m_autoRecompare->setChecked(m_binary.autoRecompare != 0); }
 
 bool COptBinaryComparePage::Apply() {
-    AppComponents().Binary().autoRecompare = m_autoRecompare->isChecked() ? 1 : 0;
+    m_binary.autoRecompare = m_autoRecompare->isChecked() ? 1 : 0;
     return true;
 }
 
@@ -340,7 +340,8 @@ constexpr EDITORCOLOR kEditorColors[] = {
 
 }  // namespace
 
-COptEditorPage::COptEditorPage(QWidget* parent) : COptionsPage(parent) {
+COptEditorPage::COptEditorPage(CSyntaxEditor& editor, QWidget* parent)
+    : COptionsPage(parent), m_editor(editor) {
     setObjectName(QStringLiteral("editorPage"));
     auto* layout = new QVBoxLayout(this);
 
@@ -385,7 +386,7 @@ COptEditorPage::COptEditorPage(QWidget* parent) : COptionsPage(parent) {
 }
 
 void COptEditorPage::Load() {
-    const CSyntaxEditor& editor = GetSyntaxEditor();
+    const CSyntaxEditor& editor = m_editor;
     m_font->SetFontText(editor.font, QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_loadedFont = m_font->FontText();
     m_tabSize->setValue(editor.tabSize);
@@ -398,7 +399,7 @@ void COptEditorPage::Load() {
 }
 
 bool COptEditorPage::Apply() {
-    CSyntaxEditor& editor = GetSyntaxEditor();
+    CSyntaxEditor& editor = m_editor;
     if (const std::string chosen = m_font->FontText(); chosen != m_loadedFont) editor.font = chosen;
     editor.tabSize = m_tabSize->value();
     editor.trackChanges = m_trackChanges->isChecked() ? 1 : 0;
@@ -426,7 +427,7 @@ constexpr int kMinimumGroupSize = 2;
 
 }  // namespace
 
-COptHexEditorPage::COptHexEditorPage(QWidget* parent) : COptionsPage(parent) {
+COptHexEditorPage::COptHexEditorPage(CHexEditor& hex, QWidget* parent) : COptionsPage(parent), m_hex(hex) {
     setObjectName(QStringLiteral("hexEditorPage"));
     auto* layout = new QVBoxLayout(this);
 
@@ -473,7 +474,7 @@ COptHexEditorPage::COptHexEditorPage(QWidget* parent) : COptionsPage(parent) {
 }
 
 void COptHexEditorPage::Load() {
-    const CHexEditor& hex = AppComponents().Hex();
+    const CHexEditor& hex = m_hex;
     m_rowSize->setValue(std::clamp(hex.rowSize, kMinimumRowSize, kMaximumRowSize));
     m_groupSize->setValue(std::max(kMinimumGroupSize, hex.groupSize));
     m_upperCase->setChecked(hex.showUppercase != 0);
@@ -493,7 +494,7 @@ bool COptHexEditorPage::Apply() {
         m_groupSize->setFocus();
         return false;
     }
-    CHexEditor& hex = AppComponents().Hex();
+    CHexEditor& hex = m_hex;
     hex.rowSize = m_rowSize->value();
     hex.groupSize = m_groupSize->value();
     hex.showUppercase = m_upperCase->isChecked() ? 1 : 0;

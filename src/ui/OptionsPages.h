@@ -11,7 +11,9 @@
 #include "binarycompare/BinaryComparer.h"
 #include "binarycompare/HexEditOptions.h"
 #include "editor/EditorOptions.h"
+#include "editor/SyntaxEditor.h"
 #include "foldercompare/FolderCompareOptions.h"
+#include "launch/Components.h"
 #include "persist/ColorScheme.h"
 #include "persist/GeneralOptions.h"
 #include "textcompare/TextCompareOptions.h"
@@ -30,10 +32,11 @@ namespace corvatine::ui {
 // after some pages applied puts them back.
 class COptionsState {
 public:
-    explicit COptionsState(const CGeneralOptions& general);
+    COptionsState(const CGeneralOptions& general, CComponents& components);
     void Restore(CGeneralOptions& general) const;
 
 private:
+    CComponents* m_components;
     CGeneralOptions m_general;
     CTextCompareOptions m_text;
     CTextCompareColors m_textColors;
@@ -87,7 +90,7 @@ class COptGeneralPage : public COptionsPage {
     Q_OBJECT
 
 public:
-    COptGeneralPage(CGeneralOptions& options, QWidget* parent = nullptr);
+    COptGeneralPage(CGeneralOptions& options, CColorSchemeOptions& colorScheme, QWidget* parent = nullptr);
     QString Title() const override { return QStringLiteral("General"); }
     void Load() override;
     [[nodiscard]] bool Apply() override;
@@ -114,6 +117,7 @@ private:
     int* SizeField(int which) const;
 
     CGeneralOptions& m_options;
+    CColorSchemeOptions& m_schemeChoice;
     QCheckBox* m_switches[SWITCH_COUNT] = {};
     QSpinBox* m_sizes[SIZE_COUNT] = {};
     QLineEdit* m_textEditor;
@@ -127,12 +131,13 @@ class COptTextComparePage : public COptionsPage {
     Q_OBJECT
 
 public:
-    explicit COptTextComparePage(QWidget* parent = nullptr);
+    explicit COptTextComparePage(CTextComparer& text, QWidget* parent = nullptr);
     QString Title() const override { return QStringLiteral("Text Comparison"); }
     void Load() override;
     [[nodiscard]] bool Apply() override;
 
 private:
+    CTextComparer& m_text;
     static constexpr int kRuleCount = 10;
     enum Switch {
         HIGHLIGHT_SYNTAX,
@@ -164,12 +169,13 @@ class COptFolderComparePage : public COptionsPage {
     Q_OBJECT
 
 public:
-    explicit COptFolderComparePage(QWidget* parent = nullptr);
+    explicit COptFolderComparePage(CFolderComparer& folders, QWidget* parent = nullptr);
     QString Title() const override { return QStringLiteral("Folder Comparison"); }
     void Load() override;
     [[nodiscard]] bool Apply() override;
 
 private:
+    CFolderComparer& m_folders;
     static constexpr int kMethodCount = 8;
     static constexpr int kColumnCount = 8;  // the columns beside the name
 
@@ -191,12 +197,13 @@ class COptBinaryComparePage : public COptionsPage {
     Q_OBJECT
 
 public:
-    explicit COptBinaryComparePage(QWidget* parent = nullptr);
+    explicit COptBinaryComparePage(CBinaryComparer& binary, QWidget* parent = nullptr);
     QString Title() const override { return QStringLiteral("Binary Comparison"); }
     void Load() override;
     [[nodiscard]] bool Apply() override;
 
 private:
+    CBinaryComparer& m_binary;
     QCheckBox* m_autoRecompare;
 };
 
@@ -205,12 +212,13 @@ class COptEditorPage : public COptionsPage {
     Q_OBJECT
 
 public:
-    explicit COptEditorPage(QWidget* parent = nullptr);
+    explicit COptEditorPage(CSyntaxEditor& editor, QWidget* parent = nullptr);
     QString Title() const override { return QStringLiteral("Editor"); }
     void Load() override;
     [[nodiscard]] bool Apply() override;
 
 private:
+    CSyntaxEditor& m_editor;
     CFontChooser* m_font;
     // What the chooser showed on loading: an untouched chooser leaves the
     // setting as it was (the default font stays the default).
@@ -228,12 +236,13 @@ class COptHexEditorPage : public COptionsPage {
     Q_OBJECT
 
 public:
-    explicit COptHexEditorPage(QWidget* parent = nullptr);
+    explicit COptHexEditorPage(CHexEditor& hex, QWidget* parent = nullptr);
     QString Title() const override { return QStringLiteral("Hex Editor"); }
     void Load() override;
     [[nodiscard]] bool Apply() override;
 
 private:
+    CHexEditor& m_hex;
     QSpinBox* m_rowSize;
     QSpinBox* m_groupSize;
     QCheckBox* m_upperCase;
