@@ -50,6 +50,9 @@ public:
                     CFileWatchHooks* hooks = nullptr);
     // The sides call back into the document that made them.
     CTextCompareDoc(const CTextCompareDoc&) = delete;
+    // The text comparison settings the document was given, which the views
+    // of it read and change.
+    CTextComparer& Settings() const { return m_settings; }
     CTextCompareDoc& operator=(const CTextCompareDoc&) = delete;
 
     // Loads both files of the request and compares them. False when a file

@@ -65,24 +65,28 @@ std::mutex g_opening;
 // Draws the cells as the style does, and the grid lines when they are on.
 class CFolderRowDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    CFolderRowDelegate(const CFolderComparer& settings, QObject* parent)
+        : QStyledItemDelegate(parent), m_settings(settings) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
-        if (AppComponents().Folders().showGridLines == 0) return;
+        if (m_settings.showGridLines == 0) return;
         painter->save();
         painter->setPen(option.palette.color(QPalette::Mid));
         painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
         painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
         painter->restore();
     }
+
+private:
+    const CFolderComparer& m_settings;
 };
 
 }  // namespace
 
 // ---- Opening ----
 
-CFolderCompareView* CFolderCompareView::Create(const CFolderCompareParams& request,
+CFolderCompareView* CFolderCompareView::Create(const CFolderCompareParams& request, CComponents& components,
                                                platform::CMessages& messages, QWidget* parent) {
     for (const COMPARESIDE& side : request.sides)
         // An archive is read as a folder; one it cannot be read tells why when opened.
@@ -92,12 +96,15 @@ CFolderCompareView* CFolderCompareView::Create(const CFolderCompareParams& reque
                            "': not both are folders");
             return nullptr;
         }
-    return new CFolderCompareView(request, messages, parent);
+    return new CFolderCompareView(request, components, messages, parent);
 }
 
-CFolderCompareView::CFolderCompareView(const CFolderCompareParams& request, platform::CMessages& messages,
-                                       QWidget* parent)
-    : CDocumentView(parent), m_messages(messages), m_doc(AppComponents().Folders(), AppComponents().Text()) {
+CFolderCompareView::CFolderCompareView(const CFolderCompareParams& request, CComponents& components,
+                                       platform::CMessages& messages, QWidget* parent)
+    : CDocumentView(parent),
+      m_components(components),
+      m_messages(messages),
+      m_doc(components.Folders(), components.Text()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -126,7 +133,7 @@ CFolderCompareView::CFolderCompareView(const CFolderCompareParams& request, plat
     m_tree->setExpandsOnDoubleClick(false);
     m_tree->setSortingEnabled(true);
     m_tree->sortByColumn(0, Qt::AscendingOrder);
-    m_tree->setItemDelegate(new CFolderRowDelegate(m_tree));
+    m_tree->setItemDelegate(new CFolderRowDelegate(m_doc.Settings(), m_tree));
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tree->header()->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tree->header()->setStretchLastSection(false);
@@ -148,7 +155,7 @@ CFolderCompareView::CFolderCompareView(const CFolderCompareParams& request, plat
     m_details = new CFolderDetailPane(this);
     layout->addWidget(m_details);
     setFocusProxy(m_tree);
-    m_watcher = std::make_unique<CFolderWatcher>(AppComponents().Folders().folderWatch != 0);
+    m_watcher = std::make_unique<CFolderWatcher>(m_components.Folders().folderWatch != 0);
     m_watcher->onChanged = [this](const std::string&) {
         m_changedBar->show();
         m_statusText = QStringLiteral("Files in the compared folders were changed.");
@@ -192,7 +199,7 @@ CFolderCompareView::CFolderCompareView(const CFolderCompareParams& request, plat
         const int column = CFolderCompareModel::SideColumn(section);
         if (m_fitting || CFolderCompareModel::SideOf(section) < 0 || column == COLUMN_NAME || size <= 0)
             return;
-        CFolderComparer& folders = AppComponents().Folders();
+        CFolderComparer& folders = m_components.Folders();
         for (FOLDERCOLUMNWIDTHS* widths : {&folders.widths1, &folders.widths2})
             *WidthField(*widths, column) = size;
         FitColumns();
@@ -483,7 +490,7 @@ void CFolderCompareView::Activate(const QModelIndex& index) {
         return;
     }
     int tool = -1;
-    const CFileComparer& files = AppComponents().Files();
+    const CFileComparer& files = m_components.Files();
     // A side whose link leads out of the compared folders opens read-only.
     const std::vector<std::string> writable =
         LinkTargetFolders(m_doc.Request().sides[0].path, m_doc.Request().sides[1].path);
@@ -525,7 +532,7 @@ void CFolderCompareView::Activate(const QModelIndex& index) {
             return;
         }
         case OPEN_TEXT: {
-            CTextCompareParams request(AppComponents().Text().rules);
+            CTextCompareParams request(m_components.Text().rules);
             request.sides[0].path = item->left->GetFullPath();
             request.sides[1].path = item->right->GetFullPath();
             for (COMPARESIDE& side : request.sides) side.flags |= sideFlags(side.path);
@@ -557,7 +564,7 @@ void CFolderCompareView::ShowColumnMenu(const QPoint& at) {
         action->setChecked((m_columns & (1u << column)) != 0);
         connect(action, &QAction::toggled, this, [this, column](bool shown) {
             m_columns = shown ? m_columns | (1u << column) : m_columns & ~(1u << column);
-            AppComponents().Folders().showColumns = m_columns;
+            m_components.Folders().showColumns = m_columns;
             ApplyColumns();
         });
     }
@@ -593,7 +600,7 @@ void CFolderCompareView::FitColumns() {
     const int status = header->sectionSize(CFolderCompareModel::kStatusColumn);
     const int rows = std::max(0, m_tree->viewport()->width() - status);
     const int sides[2] = {rows / 2, rows - rows / 2};
-    const FOLDERCOLUMNWIDTHS& widths = AppComponents().Folders().widths1;
+    const FOLDERCOLUMNWIDTHS& widths = m_components.Folders().widths1;
     // The names' width: what the rows shown need, and the title.
     int names = header->fontMetrics().horizontalAdvance(CFolderCompareModel::ColumnTitle(COLUMN_NAME)) + 24;
     if (!m_model->IsBlocked())
@@ -656,7 +663,7 @@ void CFolderCompareView::ApplyColumns() {
 void CFolderCompareView::ApplyFont() {
     // "face|height|weight|italic|charset"; the height in pixels, negative
     // for the character height.
-    const QStringList parts = FromPath(AppComponents().Folders().font).split(QLatin1Char('|'));
+    const QStringList parts = FromPath(m_components.Folders().font).split(QLatin1Char('|'));
     if (parts.size() < 4 || parts[0].isEmpty()) return;
     QFont font(parts[0]);
     const int height = std::abs(parts[1].toInt());
@@ -669,7 +676,7 @@ void CFolderCompareView::ApplyFont() {
 // The colours and grid lines are read as the rows are painted; the columns
 // are each document's own.
 void CFolderCompareView::ReadOptions() {
-    if (AppComponents().Folders().font.empty())
+    if (m_components.Folders().font.empty())
         m_tree->setFont(font());
     else
         ApplyFont();

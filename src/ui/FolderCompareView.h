@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foldercompare/FolderCompareDoc.h"
+#include "launch/Components.h"
 #include "platform/Messages.h"
 #include "ui/DocumentView.h"
 #include "ui/FolderWork.h"
@@ -37,10 +38,12 @@ class CFolderCompareView : public CDocumentView {
     Q_OBJECT
 
 public:
-    // Opens the comparison and starts its scan. Null, after saying why, when
-    // a path exists but is no folder.
-    static CFolderCompareView* Create(const CFolderCompareParams& request, platform::CMessages& messages,
-                                      QWidget* parent = nullptr);
+    // Opens the comparison and starts its scan, with the run's settings: the
+    // folder comparison's and the text comparison's for the document, the
+    // others for what the view opens. Null, after saying why, when a path
+    // exists but is no folder.
+    static CFolderCompareView* Create(const CFolderCompareParams& request, CComponents& components,
+                                      platform::CMessages& messages, QWidget* parent = nullptr);
     ~CFolderCompareView() override;
 
     CFolderCompareDoc& Doc() { return m_doc; }
@@ -90,7 +93,8 @@ signals:
     void workFinished();
 
 private:
-    CFolderCompareView(const CFolderCompareParams& request, platform::CMessages& messages, QWidget* parent);
+    CFolderCompareView(const CFolderCompareParams& request, CComponents& components,
+                       platform::CMessages& messages, QWidget* parent);
 
     // What the window shows of the work while it runs: a panel above the
     // rows (scans, which leave the window free), or the modal progress
@@ -155,6 +159,7 @@ private:
     // Finds the next (or previous) row by name; with ask, the text first.
     void FindRow(bool up, bool ask);
 
+    CComponents& m_components;
     platform::CMessages& m_messages;
     CFolderCompareDocEx m_doc;
     // The request as the window knows it: the document's own copy is written

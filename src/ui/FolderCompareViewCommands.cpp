@@ -239,10 +239,10 @@ void CFolderCompareView::RunReport(ReportAction action, const std::string& path)
     auto result = std::make_shared<std::string>();
     // The colours are taken here: the worker does not ask the toolkit.
     const FOLDERREPORTCOLORS colors = ActiveColors().FolderReport();
+    CFolderComparer& folders = m_doc.Settings();
     RunWork(
         {WorkLook::Dialog, QStringLiteral("Processing"), QStringLiteral("Processing..., Please wait"), false},
-        [source, colors, action, path, result](CFolderWorkProgress& progress) {
-            CFolderComparer& folders = AppComponents().Folders();
+        [source, colors, action, path, result, &folders](CFolderWorkProgress& progress) {
             switch (action) {
                 case ReportAction::Save:
                     return folders.report.Generate(source, colors, path, &progress, *result);
@@ -438,7 +438,7 @@ bool CFolderCompareView::IsChecked(Command command) const {
     if (const uint32_t bit = DisplayBit(command)) return (m_doc.DisplayFilter() & bit) != 0;
     switch (command) {
         case Command::ShowFilteredItems: return m_doc.ShowFiltered();
-        case Command::ShowGridLines: return AppComponents().Folders().showGridLines != 0;
+        case Command::ShowGridLines: return m_components.Folders().showGridLines != 0;
         case Command::QuickMergeMode: return m_doc.QuickMergeMode();
         default: return false;
     }
@@ -458,7 +458,7 @@ void CFolderCompareView::Execute(Command command) {
         case Command::HideItems: ChangeRows([this, &items] { m_doc.Hide(items); }); break;
         case Command::ExcludeItems: ChangeRows([this, &items] { m_doc.Exclude(items); }); break;
         case Command::ShowGridLines: {
-            int& grid = AppComponents().Folders().showGridLines;
+            int& grid = m_components.Folders().showGridLines;
             grid = grid != 0 ? 0 : 1;
             m_tree->viewport()->update();
             break;

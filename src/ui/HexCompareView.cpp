@@ -86,13 +86,15 @@ void CHexSideDecorations::CellBackgrounds(int64_t offset, int64_t count, std::ve
 
 // ---- CHexCompareView ----
 
-CHexCompareView::CHexCompareView(const CBinaryCompareParams& request, platform::CMessages& messages,
-                                 bool fileWatch, QWidget* parent, WorkerPriority priority)
+CHexCompareView::CHexCompareView(const CBinaryCompareParams& request, CComponents& components,
+                                 platform::CMessages& messages, bool fileWatch, QWidget* parent,
+                                 WorkerPriority priority)
     : CDocumentView(parent),
+      m_components(components),
       m_messages(messages),
-      m_doc(messages, AppComponents().Binary(), fileWatch, priority),
+      m_doc(messages, components.Binary(), fileWatch, priority),
       m_differences(m_doc.Context()) {
-    m_doc.SetHexSettings(AppComponents().Hex());
+    m_doc.SetHexSettings(components.Hex());
     m_doc.onPassFinished = [this] { OnPassFinished(); };
     m_doc.onFileChanged = [this](const std::string& path) { OnFileChanged(path); };
     m_doc.askSaveAsName = [this](int, const std::string& proposed) {
@@ -626,7 +628,7 @@ void CHexCompareView::Find(bool ask, bool forward) {
 void CHexCompareView::GoTo() {
     CHexPane& pane = *m_pane[m_activeSide];
     const int64_t size = pane.Buffer().GetSize();
-    int64_t address = CHexGoToDialog::Ask(this, size, pane.Caret(), AppComponents().Hex().showUppercase != 0);
+    int64_t address = CHexGoToDialog::Ask(this, size, pane.Caret(), m_components.Hex().showUppercase != 0);
     if (address < 0) return;
     if (address > size) {
         if (!ConfirmJumpToEnd(address, m_messages)) return;
@@ -817,12 +819,12 @@ void CHexCompareView::Execute(Command command) {
         case Command::FindNext: Find(false, true); break;
         case Command::FindPrevious: Find(false, false); break;
         case Command::GoToTextComparison:
-            if (const auto request = m_doc.GoToTextComparison(AppComponents().Text().rules))
+            if (const auto request = m_doc.GoToTextComparison(m_components.Text().rules))
                 if (auto* frame = qobject_cast<CMainFrame*>(window())) frame->OpenRequest(*request);
             break;
         case Command::GoToContainingFolder:
             if (auto* frame = qobject_cast<CMainFrame*>(window()))
-                frame->OpenRequest(*m_doc.GoToContainingFolderComparison(AppComponents().Folders().methods));
+                frame->OpenRequest(*m_doc.GoToContainingFolderComparison(m_components.Folders().methods));
             break;
         case Command::ComparisonProperties: ShowProperties(); break;
         case Command::Report: WriteReport(); break;

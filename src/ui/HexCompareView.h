@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "binarycompare/BinaryCompareDoc.h"
+#include "launch/Components.h"
 #include "ui/BinaryDifferences.h"
 #include "ui/DocumentView.h"
 #include "ui/HexPane.h"
@@ -43,8 +44,11 @@ class CHexCompareView : public CDocumentView {
 public:
     // Opens the comparison and starts the worker; Opened() tells whether the
     // files could be opened.
-    CHexCompareView(const CBinaryCompareParams& request, platform::CMessages& messages, bool fileWatch,
-                    QWidget* parent = nullptr, WorkerPriority priority = WorkerPriority::LOWEST);
+    // The settings are the run's: the binary comparison's and the hex
+    // editor's for the view, the others for the comparisons it opens.
+    CHexCompareView(const CBinaryCompareParams& request, CComponents& components,
+                    platform::CMessages& messages, bool fileWatch, QWidget* parent = nullptr,
+                    WorkerPriority priority = WorkerPriority::LOWEST);
     ~CHexCompareView() override;
     bool Opened() const { return m_opened; }
 
@@ -129,6 +133,7 @@ private:
     void KeepingPass(Command command);
     int64_t CaretOffset() const { return m_pane[m_activeSide]->Caret(); }
 
+    CComponents& m_components;
     platform::CMessages& m_messages;
     CBinaryCompareDoc m_doc;
     bool m_opened = false;

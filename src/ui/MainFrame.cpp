@@ -305,8 +305,8 @@ CDocumentView* CMainFrame::CompareClipboard(bool withFile) {
     } else {
         texts[1] = {true, std::string(), "Untitled"};
     }
-    auto* view =
-        new CTextCompareView(request, m_messages, m_app.generalOptions.fileWatch != 0, m_tabs, texts);
+    auto* view = new CTextCompareView(request, m_app.components, m_messages,
+                                      m_app.generalOptions.fileWatch != 0, m_tabs, texts);
     if (!view->Opened()) {
         delete view;
         return nullptr;
@@ -326,8 +326,8 @@ CDocumentView* CMainFrame::OpenRequest(const CCompareParams& request, bool remem
         emit recentComparisonsChanged();
     }
     if (request.kind == COMPARE_TEXT) {
-        auto* view = new CTextCompareView(static_cast<const CTextCompareParams&>(request), m_messages,
-                                          m_app.generalOptions.fileWatch != 0, m_tabs);
+        auto* view = new CTextCompareView(static_cast<const CTextCompareParams&>(request), m_app.components,
+                                          m_messages, m_app.generalOptions.fileWatch != 0, m_tabs);
         if (!view->Opened()) {
             delete view;
             return nullptr;
@@ -335,8 +335,8 @@ CDocumentView* CMainFrame::OpenRequest(const CCompareParams& request, bool remem
         return AddView(view, &request);
     }
     if (request.kind == COMPARE_BINARY) {
-        auto* view = new CHexCompareView(static_cast<const CBinaryCompareParams&>(request), m_messages,
-                                         m_app.generalOptions.fileWatch != 0, m_tabs);
+        auto* view = new CHexCompareView(static_cast<const CBinaryCompareParams&>(request), m_app.components,
+                                         m_messages, m_app.generalOptions.fileWatch != 0, m_tabs);
         if (!view->Opened()) {
             delete view;
             return nullptr;
@@ -344,8 +344,8 @@ CDocumentView* CMainFrame::OpenRequest(const CCompareParams& request, bool remem
         return AddView(view, &request);
     }
     if (request.kind == COMPARE_FOLDER) {
-        auto* view =
-            CFolderCompareView::Create(static_cast<const CFolderCompareParams&>(request), m_messages, m_tabs);
+        auto* view = CFolderCompareView::Create(static_cast<const CFolderCompareParams&>(request),
+                                                m_app.components, m_messages, m_tabs);
         if (view == nullptr) return nullptr;
         // A pair opened from the folder view remembers where it came from.
         connect(view, &CFolderCompareView::openComparison, this, [this, view](const CCompareParams& pair) {

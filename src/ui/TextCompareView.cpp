@@ -33,7 +33,7 @@ int CSideDecorations::RowColor(int row) const {
     const CTextCompareObject& side = m_view.m_doc.GetSide(m_side);
     if (row >= side.GetLineCount()) return TCC_NONE;
     return corvatine::RowColor(side.GetLine(row).flags,
-                               AppComponents().Text().highlightTrivialDifferences != 0, true);
+                               m_view.m_doc.Settings().highlightTrivialDifferences != 0, true);
 }
 
 bool CSideDecorations::HasMoves() const { return m_view.m_doc.Context().FoundMoves(); }
@@ -51,7 +51,7 @@ int CSideDecorations::MaxLineNumber() const { return m_view.m_doc.GetSide(m_side
 
 std::vector<std::pair<int, int>> CSideDecorations::Highlights(int row) const {
     std::vector<std::pair<int, int>> ranges;
-    if (!AppComponents().Text().highlightLineDifferences) return ranges;
+    if (!m_view.m_doc.Settings().highlightLineDifferences) return ranges;
     CTextCompareDoc& doc = m_view.m_doc;
     if (row >= doc.GetSide(0).GetLineCount() || row >= doc.GetSide(1).GetLineCount()) return ranges;
     if (!(doc.GetSide(0).GetLine(row).flags & LF_CHANGED) ||
@@ -62,7 +62,7 @@ std::vector<std::pair<int, int>> CSideDecorations::Highlights(int row) const {
     return ranges;
 }
 
-bool CSideDecorations::SyntaxColours() const { return AppComponents().Text().highlightSyntax != 0; }
+bool CSideDecorations::SyntaxColours() const { return m_view.m_doc.Settings().highlightSyntax != 0; }
 
 int CSideDecorations::RowLines(int row, int ownLines) const {
     const CTextPane* other = m_view.m_pane[1 - m_side];
@@ -78,12 +78,13 @@ std::pair<int, int> CSideDecorations::CurrentRows() const {
 
 // ---- CTextCompareView ----
 
-CTextCompareView::CTextCompareView(const CTextCompareParams& request, platform::CMessages& messages,
-                                   bool fileWatch, QWidget* parent, const SIDETEXT* texts)
+CTextCompareView::CTextCompareView(const CTextCompareParams& request, CComponents& components,
+                                   platform::CMessages& messages, bool fileWatch, QWidget* parent,
+                                   const SIDETEXT* texts)
     : CDocumentView(parent),
       m_messages(messages),
       m_watches(fileWatch),
-      m_doc(messages, AppComponents().Text(), AppComponents().Editor().trackChanges != 0, &m_watches) {
+      m_doc(messages, components.Text(), components.Editor().trackChanges != 0, &m_watches) {
     m_opened = m_doc.Open(request, texts);
     // Edits too large to compare where they are are compared on a worker.
     m_doc.SetBackgroundRecompare(true);
@@ -156,7 +157,7 @@ CTextCompareView::CTextCompareView(const CTextCompareParams& request, platform::
     m_watches.onChanged = [this](const std::string& path) { m_changes->Changed(path); };
     if (m_opened) {
         for (int side = 0; side < 2; ++side) m_watches.Watch(request.sides[side].path);
-        if (AppComponents().Text().jumpToFirstDifference && m_doc.FirstDifference()) AfterNavigation(true);
+        if (m_doc.Settings().jumpToFirstDifference && m_doc.FirstDifference()) AfterNavigation(true);
     }
     setFocusProxy(m_pane[0]);
     connect(this, &CDocumentView::stateChanged, this, [this] { UpdateHeaders(); });
@@ -397,10 +398,10 @@ bool CTextCompareView::IsChecked(Command command) const {
     switch (command) {
         case Command::WordWrap: return GetSyntaxEditor().wordWrap != 0;
         case Command::ShowWhiteSpace: return GetSyntaxEditor().showWhiteSpace != 0;
-        case Command::QuickMergeMode: return AppComponents().Text().mergeMode != 0;
+        case Command::QuickMergeMode: return m_doc.Settings().mergeMode != 0;
         case Command::AutoRecompare: return m_doc.IsAutoRecompare();
-        case Command::WordLevel: return AppComponents().Text().detailLevel == 0;
-        case Command::CharacterLevel: return AppComponents().Text().detailLevel != 0;
+        case Command::WordLevel: return m_doc.Settings().detailLevel == 0;
+        case Command::CharacterLevel: return m_doc.Settings().detailLevel != 0;
         default: return false;
     }
 }
@@ -514,8 +515,8 @@ void CTextCompareView::GoToLine() {
 // False for a command that is none of them.
 bool CTextCompareView::ExecuteMerge(Command command, CTextPane& pane) {
     switch (command) {
-        case Command::CopyToLeft: Merge(false, AppComponents().Text().mergeMode != 0); break;
-        case Command::CopyToRight: Merge(true, AppComponents().Text().mergeMode != 0); break;
+        case Command::CopyToLeft: Merge(false, m_doc.Settings().mergeMode != 0); break;
+        case Command::CopyToRight: Merge(true, m_doc.Settings().mergeMode != 0); break;
         case Command::CopyToLeftAndAdvance: Merge(false, true); break;
         case Command::CopyToRightAndAdvance: Merge(true, true); break;
         case Command::InsertToLeft:
@@ -568,12 +569,10 @@ bool CTextCompareView::ExecuteMerge(Command command, CTextPane& pane) {
 // space and the order of the sides.
 void CTextCompareView::ExecuteDisplay(Command command) {
     switch (command) {
-        case Command::QuickMergeMode:
-            AppComponents().Text().mergeMode = AppComponents().Text().mergeMode ? 0 : 1;
-            break;
+        case Command::QuickMergeMode: m_doc.Settings().mergeMode = m_doc.Settings().mergeMode ? 0 : 1; break;
         case Command::WordLevel:
         case Command::CharacterLevel:
-            AppComponents().Text().detailLevel = command == Command::CharacterLevel ? 1 : 0;
+            m_doc.Settings().detailLevel = command == Command::CharacterLevel ? 1 : 0;
             Refresh();
             break;
         case Command::WordWrap:

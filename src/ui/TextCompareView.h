@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "fileio/DocumentWatches.h"
+#include "launch/Components.h"
 #include "textcompare/TextCompareDoc.h"
 #include "ui/DocumentView.h"
 #include "ui/FindReplaceDialog.h"
@@ -50,8 +51,9 @@ class CTextCompareView : public CDocumentView, private CPaneEditing, private CRe
 public:
     // Opens the comparison; Opened() tells whether it could be.
     // texts: for each side, a text to show in place of its file (two, or null).
-    CTextCompareView(const CTextCompareParams& request, platform::CMessages& messages, bool fileWatch,
-                     QWidget* parent = nullptr, const SIDETEXT* texts = nullptr);
+    CTextCompareView(const CTextCompareParams& request, CComponents& components,
+                     platform::CMessages& messages, bool fileWatch, QWidget* parent = nullptr,
+                     const SIDETEXT* texts = nullptr);
     ~CTextCompareView() override;
     bool Opened() const { return m_opened; }
 
